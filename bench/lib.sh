@@ -1,0 +1,35 @@
+# Shared by the benchmark scripts: instance generation and whole-process measurement.
+# Source it after setting BIN (the build's bin folder) and WORK (a folder for inputs).
+
+# make_input NAME GEN-ARGS...: writes $WORK/NAME once with gen, and prints its path.
+make_input() {
+  local name=$1
+  shift
+  local path="$WORK/$name"
+  [ -s "$path" ] || "$BIN/gen" "$@" > "$path"
+  echo "$path"
+}
+
+# measure COMMAND INPUT: the best wall time of three runs in seconds, and the peak resident
+# memory in MiB, as "seconds mib".
+measure() {
+  local command=$1 input=$2 best="" peak=0 run line seconds kib
+  for run in 1 2 3; do
+    line=$( { /usr/bin/time -f '%e %M' $command < "$input" > /dev/null; } 2>&1 | tail -n 1)
+    seconds=${line% *}
+    kib=${line#* }
+    if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; fi
+    [ "$kib" -gt "$peak" ] && peak=$kib
+  done
+  echo "$best $((peak / 1024))"
+}
+
+# row LABEL COMMAND INPUT FLOOR-COMMAND: one Markdown table row: the command's time and memory
+# beside the floor's time on the same input.
+row() {
+  local label=$1 command=$2 input=$3 floor=$4 measured floor_measured
+  measured=$(measure "$command" "$input")
+  floor_measured=$(measure "$floor" "$input")
+  printf '| %s | %s s | %s MiB | %s s |\n' "$label" "${measured% *}" "${measured#* }" \
+    "${floor_measured% *}"
+}

@@ -1,0 +1,216 @@
+// The cherry counters as processes: the instance format, worked examples, malformed input,
+// agreement with an exhaustive count on many random trees, and very deep trees.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+#include "tests/tree_model.h"
+#include "tools/instances.h"
+
+namespace {
+
+using instances::tree_shape;
+using testing_support::process_options;
+using testing_support::run_program;
+
+constexpr unsigned long long mod = 1000000007;
+
+// Every program that counts sets of disjoint cherries, reading K and ignoring it.
+const std::vector<std::string> cherry_counters = {"tree_count_pairs"};
+
+class CherryCounter : public ::testing::TestWithParam<std::string> {
+ protected:
+  const std::string& program() const { return GetParam(); }
+
+  void expect_answer(const std::string& input, const std::string& answer) {
+    const auto result = run_program(program(), input);
+    EXPECT_EQ(result.out, answer + "\n") << "input: " << input;
+    EXPECT_EQ(result.err, "") << "input: " << input;
+    EXPECT_EQ(result.exit_code, 0) << "input: " << input;
+  }
+};
+
+struct example {
+  const char* name;
+  const char* input;
+  const char* answer;
+};
+
+const example cherry_examples[] = {
+    {"single vertex", "1 3\n", "1"},
+    {"single vertex, K ignored", "1 -7", "1"},
+    {"two vertices", "2 3\n1\n", "1"},
+    {"path", "6 3\n1 2 3 4 5\n", "1"},
+    {"root with three leaves", "4 3\n1 1 1\n", "4"},
+    {"root with four leaves", "5 3\n1 1 1 1\n", "7"},
+    {"root with four leaves, K ignored", "5 1000000\n1 1 1 1\n", "7"},
+    {"complete binary tree of 7", "7 3\n1 1 2 2 3 3\n", "5"},
+    {"five vertices", "5 3\n1 1 2 2\n", "3"},
+    {"one child with two leaves", "4 3\n1 2 2\n", "2"},
+    {"all on one line", "7 3 1 1 2 2 3 3", "5"},
+    {"one integer per line, tabs and CRs", "7\r\n3\n1\n1\n\t2\n2\n3\n3\n", "5"},
+    {"child numbered below its parent", "3 3\n3 1\n", "1"},
+    {"parent above its children", "4 3\n4 4 1\n", "2"},
+    {"integers after the last parent ignored", "4 3\n1 1 1 9 9 x\n", "4"},
+    {"a cycle below the root is not reached", "5 3\n1 1 5 4\n", "2"},
+    {"root with 2000 leaves", nullptr, "1999001"},
+};
+
+TEST_P(CherryCounter, WorkedExamples) {
+  for (const example& e : cherry_examples) {
+    SCOPED_TRACE(e.name);
+    if (e.input != nullptr) {
+      expect_answer(e.input, e.answer);
+    } else {
+      std::mt19937_64 rng(1);
+      expect_answer(instances::tree_text(instances::make_tree(tree_shape::star, 2001, rng), 3),
+                    e.answer);
+    }
+  }
+}
+
+struct malformed {
+  const char* input;
+  const char* message;  // after "<program>: "
+};
+
+const malformed malformed_inputs[] = {
+    {"", "input ends before n"},
+    {"  \n\t", "input ends before n"},
+    {"3", "input ends before K"},
+    {"3 3 1", "input ends before parent of vertex 3"},
+    {"0 3", "n is 0, but a tree has at least 1 vertex"},
+    {"-4 3 1", "n is -4, but a tree has at least 1 vertex"},
+    {"7 3 1 1 2 9 3 3", "parent of vertex 5 is 9, outside 1..7"},
+    {"3 3 0 1", "parent of vertex 2 is 0, outside 1..3"},
+    {"3 3 1 -1", "parent of vertex 3 is -1, outside 1..3"},
+    {"x 3", "n is not an integer: \"x\""},
+    {"3 3 1 2a", "parent of vertex 3 is not an integer: \"2a\""},
+    {"3 K 1 1", "K is not an integer: \"K\""},
+    {"3 3 1 -", "parent of vertex 3 is not an integer"},
+    {"3 3 1 0x2", "parent of vertex 3 is not an integer: \"0x2\""},
+    {"3 3 1 \x01\xff", "parent of vertex 3 is not an integer: \"\\x01\\xFF\""},
+    {"3 3 1 1.5", "parent of vertex 3 is not an integer: \"1.5\""},
+    {"2147483648 3", "n is outside the signed 32-bit range"},
+    {"3 -2147483649 1 1", "K is outside the signed 32-bit range"},
+    {"3 3 1 99999999999999999999999", "parent of vertex 3 is outside the signed 32-bit range"},
+};
+
+TEST_P(CherryCounter, MalformedInputIsRejected) {
+  for (const malformed& m : malformed_inputs) {
+    SCOPED_TRACE(m.input);
+    const auto result = run_program(program(), m.input);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, program() + ": " + m.message + "\n");
+    EXPECT_EQ(result.exit_code, 1);
+  }
+}
+
+TEST_P(CherryCounter, ExtremeIntegersAreAccepted) {
+  expect_answer("1 2147483647", "1");
+  expect_answer("1 -2147483648", "1");
+  expect_answer("3 3 +1 +1", "2");
+}
+
+// Random trees of every shape, small enough for the exhaustive count.
+TEST_P(CherryCounter, AgreesWithExhaustiveCountOnRandomTrees) {
+  std::mt19937_64 rng(20261220);
+  int checked = 0;
+  for (int n = 1; n <= 14; ++n) {
+    for (tree_shape shape :
+         {tree_shape::random, tree_shape::path, tree_shape::star, tree_shape::caterpillar,
+          tree_shape::broom, tree_shape::binary, tree_shape::hubs}) {
+      for (int round = 0; round < 3; ++round) {
+        instances::parent_list parents = instances::make_tree(shape, n, rng);
+        if (round > 0) parents = instances::relabel(parents, rng);
+        const long long k = instances::uniform(rng, -5, 10);
+        const std::string input = instances::tree_text(parents, k);
+        const auto expected = testing_support::count_star_sets(parents, 2) % mod;
+        SCOPED_TRACE(input);
+        expect_answer(input, std::to_string(expected));
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// Parent entries in any order, cycles included: only what the root reaches counts.
+TEST_P(CherryCounter, AgreesWithExhaustiveCountOnArbitraryParentEntries) {
+  std::mt19937_64 rng(7);
+  for (int round = 0; round < 150; ++round) {
+    const int n = static_cast<int>(instances::uniform(rng, 1, 12));
+    instances::parent_list parents(n - 1);
+    for (int& p : parents) p = static_cast<int>(instances::uniform(rng, 1, n));
+    const std::string input = instances::tree_text(parents, 3);
+    SCOPED_TRACE(input);
+    expect_answer(input, std::to_string(testing_support::count_star_sets(parents, 2) % mod));
+  }
+}
+
+TEST_P(CherryCounter, RenumberingKeepsTheAnswer) {
+  std::mt19937_64 rng(99);
+  for (tree_shape shape : {tree_shape::random, tree_shape::hubs, tree_shape::caterpillar}) {
+    const auto parents = instances::make_tree(shape, 3000, rng);
+    const auto first = run_program(program(), instances::tree_text(parents, 3));
+    ASSERT_EQ(first.exit_code, 0);
+    for (int round = 0; round < 3; ++round) {
+      const auto again =
+          run_program(program(), instances::tree_text(instances::relabel(parents, rng), 3));
+      EXPECT_EQ(again.out, first.out);
+    }
+  }
+}
+
+// A path of ten million vertices recurses ten million levels deep.
+TEST_P(CherryCounter, DeepPathGivesItsAnswer) {
+  std::mt19937_64 rng(1);
+  const int n = 10'000'000;
+  expect_answer(instances::tree_text(instances::make_tree(tree_shape::path, n, rng), 3), "1");
+}
+
+#ifndef SANITIZE_BUILD
+// (The address sanitizer reports a failed allocation itself, and limits of the address space do
+// not fit its shadow memory, so these run in the release build only.)
+TEST_P(CherryCounter, OutOfMemoryIsReported) {
+  const auto result = run_program(program(), "2000000000 3 1 1 1");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, program() + ": out of memory: the instance is too large to hold\n");
+  EXPECT_EQ(result.exit_code, 1);
+}
+
+// Under an address-space limit the stack shrinks to a quarter of it, never below 256 MiB.
+TEST_P(CherryCounter, DeepPathUnderAnAddressSpaceLimit) {
+  std::mt19937_64 rng(1);
+  const std::string deep =
+      instances::tree_text(instances::make_tree(tree_shape::path, 1'000'000, rng), 3);
+  process_options limited;
+  limited.address_space_limit = 1ull << 30;
+  const auto result = run_program(program(), deep, limited);
+  EXPECT_EQ(result.out, "1\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_P(CherryCounter, ExhaustedStackIsReported) {
+  std::mt19937_64 rng(1);
+  const std::string deep =
+      instances::tree_text(instances::make_tree(tree_shape::path, 8'000'000, rng), 3);
+  process_options limited;
+  limited.address_space_limit = 2ull << 30;  // a stack of 512 MiB
+  const auto result = run_program(program(), deep, limited);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            program() + ": stack exhausted: the recursion is deeper than the memory allows\n");
+  EXPECT_EQ(result.exit_code, 1);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Programs, CherryCounter, ::testing::ValuesIn(cherry_counters),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
