@@ -20,7 +20,9 @@ using testing_support::run_program;
 constexpr unsigned long long mod = 1000000007;
 
 // Every program that counts sets of disjoint cherries, reading K and ignoring it.
-const std::vector<std::string> cherry_counters = {"tree_count_pairs"};
+const std::vector<std::string> cherry_counters = {
+    "tree_count_pairs",
+};
 
 class CherryCounter : public ::testing::TestWithParam<std::string> {
  protected:
