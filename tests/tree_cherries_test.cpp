@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,14 +21,53 @@ using testing_support::run_program;
 
 constexpr unsigned long long mod = 1000000007;
 
-// Every program that counts sets of disjoint cherries, reading K and ignoring it.
-const std::vector<std::string> cherry_counters = {
-    "tree_count_pairs",
+// A program that counts sets of disjoint cherries: its name; the K that makes it count cherries,
+// written into every instance (none when it ignores K, and the tests vary K); and whether its
+// work at a vertex grows with the cube of the number of children, which keeps the vertices of
+// many children in its instances fewer.
+struct cherry_counter {
+  cherry_counter(const char* program, std::optional<int> k = std::nullopt, bool cubic = false)
+      : name(program), fixed_k(k), cubic(cubic) {}
+  std::string name;
+  std::optional<int> fixed_k;
+  bool cubic;
 };
 
-class CherryCounter : public ::testing::TestWithParam<std::string> {
+// Names the program in the test output.
+void PrintTo(const cherry_counter& counter, std::ostream* out) {
+  *out << counter.name;
+}
+
+constexpr std::nullopt_t any_k = std::nullopt;
+constexpr bool cubic = true;
+
+const std::vector<cherry_counter> cherry_counters = {
+    "tree_count_pairs",
+    {"tree_count_brute", any_k, cubic},
+    {"tree_count_bounded", 3},  // stars of 2 to K - 1 children
+    "tree_count_mont",
+};
+
+// `input` with its second integer, K, replaced by `k`; the layout is kept.
+std::string with_k(const std::string& input, int k) {
+  const char* space = " \t\n\v\f\r";
+  const std::size_t begin = input.find_first_not_of(space, input.find_first_of(space));
+  if (begin == std::string::npos) return input;
+  const std::size_t end = std::min(input.find_first_of(space, begin), input.size());
+  return input.substr(0, begin) + std::to_string(k) + input.substr(end);
+}
+
+class CherryCounter : public ::testing::TestWithParam<cherry_counter> {
  protected:
-  const std::string& program() const { return GetParam(); }
+  const std::string& program() const { return GetParam().name; }
+  bool cubic() const { return GetParam().cubic; }
+  // The K to write into an instance: the program's own, else `k`.
+  long long k_for(long long k) const { return GetParam().fixed_k.value_or(k); }
+  // `input` with the program's own K, if it needs one.
+  std::string instance(const std::string& input) const {
+    const auto& fixed_k = GetParam().fixed_k;
+    return fixed_k ? with_k(input, *fixed_k) : input;
+  }
 
   void expect_answer(const std::string& input, const std::string& answer) {
     const auto result = run_program(program(), input);
@@ -59,18 +100,20 @@ const example cherry_examples[] = {
     {"parent above its children", "4 3\n4 4 1\n", "2"},
     {"integers after the last parent ignored", "4 3\n1 1 1 9 9 x\n", "4"},
     {"a cycle below the root is not reached", "5 3\n1 1 5 4\n", "2"},
-    {"root with 2000 leaves", nullptr, "1999001"},
+    {"root with many leaves", nullptr, nullptr},  // 2000 leaves, 300 for a cubic counter
 };
 
 TEST_P(CherryCounter, WorkedExamples) {
   for (const example& e : cherry_examples) {
     SCOPED_TRACE(e.name);
     if (e.input != nullptr) {
-      expect_answer(e.input, e.answer);
+      expect_answer(instance(e.input), e.answer);
     } else {
+      const long long leaves = cubic() ? 300 : 2000;
       std::mt19937_64 rng(1);
-      expect_answer(instances::tree_text(instances::make_tree(tree_shape::star, 2001, rng), 3),
-                    e.answer);
+      expect_answer(
+          instances::tree_text(instances::make_tree(tree_shape::star, leaves + 1, rng), 3),
+          std::to_string(1 + leaves * (leaves - 1) / 2));
     }
   }
 }
@@ -80,6 +123,8 @@ struct malformed {
   const char* message;  // after "<program>: "
 };
 
+// Run as written by every program, K included: a malformed K is rejected alike by the programs
+// that use K and those that ignore it.
 const malformed malformed_inputs[] = {
     {"", "input ends before n"},
     {"  \n\t", "input ends before n"},
@@ -129,7 +174,7 @@ TEST_P(CherryCounter, AgreesWithExhaustiveCountOnRandomTrees) {
       for (int round = 0; round < 3; ++round) {
         instances::parent_list parents = instances::make_tree(shape, n, rng);
         if (round > 0) parents = instances::relabel(parents, rng);
-        const long long k = instances::uniform(rng, -5, 10);
+        const long long k = k_for(instances::uniform(rng, -5, 10));
         const std::string input = instances::tree_text(parents, k);
         const auto expected = testing_support::count_star_sets(parents, 2) % mod;
         SCOPED_TRACE(input);
@@ -157,7 +202,7 @@ TEST_P(CherryCounter, AgreesWithExhaustiveCountOnArbitraryParentEntries) {
 TEST_P(CherryCounter, RenumberingKeepsTheAnswer) {
   std::mt19937_64 rng(99);
   for (tree_shape shape : {tree_shape::random, tree_shape::hubs, tree_shape::caterpillar}) {
-    const auto parents = instances::make_tree(shape, 3000, rng);
+    const auto parents = instances::make_tree(shape, cubic() ? 300 : 3000, rng);
     const auto first = run_program(program(), instances::tree_text(parents, 3));
     ASSERT_EQ(first.exit_code, 0);
     for (int round = 0; round < 3; ++round) {
@@ -168,10 +213,15 @@ TEST_P(CherryCounter, RenumberingKeepsTheAnswer) {
   }
 }
 
-// A path of ten million vertices recurses ten million levels deep.
+// A path of ten million vertices recurses ten million levels deep. Under the sanitizers, whose
+// frames and shadow memory take several times the space, a million levels prove the same.
 TEST_P(CherryCounter, DeepPathGivesItsAnswer) {
-  std::mt19937_64 rng(1);
+#ifdef SANITIZE_BUILD
+  const int n = 1'000'000;
+#else
   const int n = 10'000'000;
+#endif
+  std::mt19937_64 rng(1);
   expect_answer(instances::tree_text(instances::make_tree(tree_shape::path, n, rng), 3), "1");
 }
 
@@ -213,6 +263,6 @@ TEST_P(CherryCounter, ExhaustedStackIsReported) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, CherryCounter, ::testing::ValuesIn(cherry_counters),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
