@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <string>
 
@@ -149,6 +150,28 @@ bool run_on_stack(char* stack, std::size_t bytes) {
 }
 #endif
 
+// Sends the answer on its way before main returns: left to the teardown of the streams at exit,
+// a failed write (standard output closed, a full device) would go unnoticed and the process
+// would end with status 0. A reader of a pipe that went away still ends the process by SIGPIPE.
+int flush_answer() {
+  // A write that failed while the work ran left the stream failed; the flush tries the rest of
+  // the buffer again, which names the cause.
+  bool failed = !std::cout;
+  std::cout.clear();
+  errno = 0;
+  std::cout.flush();
+  int cause = errno;
+  if (!std::cout) failed = true;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed = true;
+  if (cause == 0) cause = errno;
+  if (!failed) return 0;
+  const std::string line = std::string("cannot write the answer: ") +
+                           (cause != 0 ? std::strerror(cause) : "the output stream failed");
+  report(line.c_str());
+  return 1;
+}
+
 }  // namespace
 
 std::size_t stack_reserve_bytes() {
@@ -180,7 +203,7 @@ int run_program(const char* program, int (*work)()) {
     return 1;
   }
   munmap(guard_begin, guard_bytes + bytes);
-  return program_status;
+  return program_status == 0 ? flush_answer() : program_status;
 }
 
 }  // namespace common

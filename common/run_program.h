@@ -18,7 +18,8 @@ struct input_error : std::runtime_error {
 
 // Runs `work` on the large stack and returns its result as the exit status. An input_error,
 // an allocation failure or an exhausted stack ends the run with status 1 and one line on
-// standard error. `program` is the name that prefixes that line.
+// standard error. `program` is the name that prefixes that line. When `work` returns 0,
+// standard output is flushed, and a failed write of the answer ends the run the same way.
 int run_program(const char* program, int (*work)());
 
 // The number of bytes of stack that run_program reserves in this process.

@@ -1,7 +1,10 @@
 #include "tools/instances.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
+#include <ostream>
+#include <sstream>
 
 namespace instances {
 
@@ -10,6 +13,9 @@ long long uniform(std::mt19937_64& rng, long long low, long long high) {
 }
 
 parent_list make_tree(tree_shape shape, int n, std::mt19937_64& rng, int leaves) {
+  if (shape == tree_shape::relabelled) {
+    return relabel(make_tree(tree_shape::random, n, rng, leaves), rng);
+  }
   parent_list parents;
   parents.reserve(n > 1 ? n - 1 : 0);
   const int spine = std::max(1, n / 2);
@@ -38,6 +44,11 @@ parent_list make_tree(tree_shape shape, int n, std::mt19937_64& rng, int leaves)
       case tree_shape::hubs:
         p = static_cast<int>(uniform(rng, 1, std::min(v - 1, 4)));
         break;
+      case tree_shape::relabelled:
+        break;
+      case tree_shape::arbitrary:
+        p = static_cast<int>(uniform(rng, 1, n));
+        break;
     }
     parents.push_back(p);
   }
@@ -55,13 +66,23 @@ parent_list relabel(const parent_list& parents, std::mt19937_64& rng) {
   return renamed;
 }
 
-std::string tree_text(const parent_list& parents, long long k) {
-  std::string text = std::to_string(parents.size() + 1) + " " + std::to_string(k) + "\n";
+void write_tree_text(std::ostream& out, const parent_list& parents, long long k) {
+  std::string chunk = std::to_string(parents.size() + 1) + " " + std::to_string(k) + "\n";
   for (std::size_t i = 0; i < parents.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += std::to_string(parents[i]);
+    if (i > 0) chunk += ' ';
+    chunk += std::to_string(parents[i]);
+    if (chunk.size() >= (1 << 16)) {
+      out << chunk;
+      chunk.clear();
+    }
   }
-  return text + "\n";
+  out << chunk << '\n';
+}
+
+std::string tree_text(const parent_list& parents, long long k) {
+  std::ostringstream text;
+  write_tree_text(text, parents, k);
+  return text.str();
 }
 
 std::string alphabet_bytes(alphabet kind) {
@@ -93,6 +114,75 @@ std::string make_word(alphabet kind, int length, std::mt19937_64& rng) {
   std::string word(std::max(length, 0), '\0');
   for (char& c : word) c = bytes[uniform(rng, 0, static_cast<long long>(bytes.size()) - 1)];
   return word;
+}
+
+std::string make_word(alphabet kind, int length, word_order order, std::mt19937_64& rng) {
+  std::string word = make_word(kind, length, rng);
+  switch (order) {
+    case word_order::random:
+      break;
+    case word_order::rising:
+      std::sort(word.begin(), word.end(), [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+      });
+      break;
+    case word_order::falling:
+      std::sort(word.begin(), word.end(), [](char a, char b) {
+        return static_cast<unsigned char>(a) > static_cast<unsigned char>(b);
+      });
+      break;
+    case word_order::constant:
+      std::fill(word.begin(), word.end(), word.empty() ? 'a' : word[0]);
+      break;
+  }
+  return word;
+}
+
+std::optional<int_range> parse_range(std::string_view text) {
+  auto number = [](std::string_view digits, long long& value) {
+    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return !digits.empty() && error == std::errc() && stop == end;
+  };
+  int_range range;
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    if (!number(text, range.low)) return std::nullopt;
+    range.high = range.low;
+  } else if (!number(text.substr(0, dots), range.low) ||
+             !number(text.substr(dots + 2), range.high)) {
+    return std::nullopt;
+  }
+  if (range.low > range.high) return std::nullopt;
+  return range;
+}
+
+std::string range_text(int_range range) {
+  if (range.low == range.high) return std::to_string(range.low);
+  return std::to_string(range.low) + ".." + std::to_string(range.high);
+}
+
+long long draw(int_range range, std::mt19937_64& rng) {
+  return range.low == range.high ? range.low : uniform(rng, range.low, range.high);
+}
+
+tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64& rng) {
+  const tree_shape shape =
+      settings.shapes.size() == 1
+          ? settings.shapes[0]
+          : settings.shapes[uniform(rng, 0, static_cast<long long>(settings.shapes.size()) - 1)];
+  const int n = static_cast<int>(draw(settings.n, rng));
+  tree_instance instance;
+  instance.k = draw(settings.k, rng);
+  instance.parents = make_tree(shape, n, rng, settings.leaves);
+  if (settings.relabel) instance.parents = relabel(instance.parents, rng);
+  return instance;
+}
+
+std::string make_word(const word_settings& settings, std::mt19937_64& rng) {
+  return make_word(settings.kind, static_cast<int>(draw(settings.length, rng)), settings.order,
+                   rng);
 }
 
 }  // namespace instances

@@ -2,6 +2,8 @@
 // Random instances of both families: rooted trees of several shapes, written in the tree
 // instance format, and words over several alphabets.
 
+#include <iosfwd>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -19,10 +21,23 @@ namespace instances {
 //   binary       the parent of vertex i is i/2
 //   hubs         the parent of vertex i is uniform in 1..min(i-1, 4): a few vertices of high
 //                degree with subtrees below them
-enum class tree_shape { random, path, star, caterpillar, broom, binary, hubs };
+//   relabelled   a random tree, renumbered by relabel: parents may exceed children
+//   arbitrary    every parent entry is uniform in 1..n, so cycles may form; the vertices on a
+//                cycle and below it cannot be reached from the root
+enum class tree_shape {
+  random,
+  path,
+  star,
+  caterpillar,
+  broom,
+  binary,
+  hubs,
+  relabelled,
+  arbitrary
+};
 
-inline constexpr std::string_view tree_shape_names[] = {"random", "path",   "star", "caterpillar",
-                                                        "broom",  "binary", "hubs"};
+inline constexpr std::string_view tree_shape_names[] = {
+    "random", "path", "star", "caterpillar", "broom", "binary", "hubs", "relabelled", "arbitrary"};
 
 // The parents of vertices 2..n, in that order (entry i is the parent of vertex i + 2).
 using parent_list = std::vector<int>;
@@ -34,6 +49,8 @@ parent_list relabel(const parent_list& parents, std::mt19937_64& rng);
 
 // The instance text: "n K" on the first line, the parents on the second.
 std::string tree_text(const parent_list& parents, long long k);
+// The same text, written to `out` piece by piece.
+void write_tree_text(std::ostream& out, const parent_list& parents, long long k);
 
 // Alphabets of generated words.
 //   letters   a..z
@@ -51,7 +68,50 @@ std::string alphabet_bytes(alphabet kind);
 
 std::string make_word(alphabet kind, int length, std::mt19937_64& rng);
 
+// The order of a word's bytes: as drawn, sorted rising or falling, or the first byte repeated.
+enum class word_order { random, rising, falling, constant };
+
+inline constexpr std::string_view word_order_names[] = {"random", "rising", "falling", "constant"};
+
+std::string make_word(alphabet kind, int length, word_order order, std::mt19937_64& rng);
+
 // A uniform integer in [low, high].
 long long uniform(std::mt19937_64& rng, long long low, long long high);
+
+// An inclusive range of integers, written "LOW..HIGH", or "VALUE" for a single value.
+struct int_range {
+  long long low = 0;
+  long long high = 0;
+};
+
+// The range that `text` writes, or nothing when it is not a range or low exceeds high.
+std::optional<int_range> parse_range(std::string_view text);
+std::string range_text(int_range range);
+
+// A value of the range: its low end when that is all of it (no draw is taken), otherwise uniform.
+long long draw(int_range range, std::mt19937_64& rng);
+
+// What the generated instances of a run are made of, as gen and stress take it.
+struct tree_settings {
+  std::vector<tree_shape> shapes{tree_shape::random};  // each instance draws one
+  int_range n{10, 10};
+  int_range k{3, 3};
+  int leaves = 0;        // of a broom; 0 for n/2
+  bool relabel = false;  // renumber every instance
+};
+
+struct word_settings {
+  alphabet kind = alphabet::letters;
+  word_order order = word_order::random;
+  int_range length{10, 10};
+};
+
+struct tree_instance {
+  parent_list parents;
+  long long k = 3;
+};
+
+tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64& rng);
+std::string make_word(const word_settings& settings, std::mt19937_64& rng);
 
 }  // namespace instances
