@@ -1,5 +1,11 @@
 # Shared by the benchmark scripts: instance generation and whole-process measurement.
-# Source it after setting BIN (the build's bin folder) and WORK (a folder for inputs).
+# Sourced as `source "$(dirname "$0")/lib.sh" "$@"`: moves to the project root and sets BIN, the
+# bin folder of the build given as the first argument (default build/release), and WORK, the
+# folder for generated inputs (default /tmp/solver-bench, kept between runs).
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+BIN=${1:-build/release}/bin
+WORK=${WORK:-/tmp/solver-bench}
+mkdir -p "$WORK"
 
 # make_input NAME GEN-ARGS...: writes $WORK/NAME once with gen, and prints its path.
 make_input() {

@@ -5,12 +5,8 @@
 # (default 60). Where the scan finishes, its answer is compared with preorder_greedy's.
 # Usage: bench/preorder.sh [BUILD-DIR] (default build/release).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BIN=${1:-build/release}/bin
-WORK=${WORK:-/tmp/solver-bench}
+source "$(dirname "$0")/lib.sh" "$@"
 SCAN_LIMIT=${SCAN_LIMIT:-60}
-mkdir -p "$WORK"
-source bench/lib.sh
 
 answers=$(mktemp -d)
 trap 'rm -rf "$answers"' EXIT

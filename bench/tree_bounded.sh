@@ -4,11 +4,7 @@
 # tree_count_pairs on the same file; then tree_count_brute beside tree_count_pairs.
 # Usage: bench/tree_bounded.sh [BUILD-DIR] (default build/release).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BIN=${1:-build/release}/bin
-WORK=${WORK:-/tmp/solver-bench}
-mkdir -p "$WORK"
-source bench/lib.sh
+source "$(dirname "$0")/lib.sh" "$@"
 
 n=1000000
 echo "| instance | K | tree_count_bounded | peak memory | tree_count_pairs |"

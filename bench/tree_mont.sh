@@ -2,11 +2,7 @@
 # Times tree_count_mont beside tree_count_pairs as whole processes on big random trees and paths,
 # with the peak memory of each. Usage: bench/tree_mont.sh [BUILD-DIR] (default build/release).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BIN=${1:-build/release}/bin
-WORK=${WORK:-/tmp/solver-bench}
-mkdir -p "$WORK"
-source bench/lib.sh
+source "$(dirname "$0")/lib.sh" "$@"
 
 echo "| instance | tree_count_mont | peak memory | tree_count_pairs | peak memory |"
 echo "|---|---|---|---|---|"

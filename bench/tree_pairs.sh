@@ -2,11 +2,7 @@
 # Times tree_count_pairs as a whole process on big random trees and paths, beside `wc -w` on the
 # same file as the floor. Usage: bench/tree_pairs.sh [BUILD-DIR] (default build/release).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BIN=${1:-build/release}/bin
-WORK=${WORK:-/tmp/solver-bench}
-mkdir -p "$WORK"
-source bench/lib.sh
+source "$(dirname "$0")/lib.sh" "$@"
 
 echo "| instance | tree_count_pairs | peak memory | wc -w |"
 echo "|---|---|---|---|"
