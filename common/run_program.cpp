@@ -172,13 +172,12 @@ int flush_answer() {
   return 1;
 }
 
-}  // namespace
-
+// The bytes of stack to reserve: as much as the machine's memory, the most a recursion could use,
+// or under an address-space limit a quarter of it, leaving the rest for the data; never less
+// than 256 MiB.
 std::size_t stack_reserve_bytes() {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  // Without a limit, as much as the machine's memory: the recursion cannot use more anyway.
   std::size_t bytes = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * page;
-  // Under an address-space limit, a quarter of it, leaving the rest for the data.
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     bytes = std::min<std::size_t>(bytes, limit.rlim_cur / 4);
@@ -186,6 +185,8 @@ std::size_t stack_reserve_bytes() {
   bytes = std::max(bytes, min_reserve);
   return (bytes + page - 1) / page * page;
 }
+
+}  // namespace
 
 int run_program(const char* program, int (*work)()) {
   program_name = program;

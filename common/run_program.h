@@ -22,7 +22,4 @@ struct input_error : std::runtime_error {
 // standard output is flushed, and a failed write of the answer ends the run the same way.
 int run_program(const char* program, int (*work)());
 
-// The number of bytes of stack that run_program reserves in this process.
-std::size_t stack_reserve_bytes();
-
 }  // namespace common

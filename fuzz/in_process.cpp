@@ -58,8 +58,4 @@ int run_program(const char* program, int (*work)()) {
   }
 }
 
-std::size_t stack_reserve_bytes() {
-  return 0;
-}
-
 }  // namespace common

@@ -109,15 +109,10 @@ std::string alphabet_bytes(alphabet kind) {
   return {};
 }
 
-std::string make_word(alphabet kind, int length, std::mt19937_64& rng) {
+std::string make_word(alphabet kind, int length, word_order order, std::mt19937_64& rng) {
   const std::string bytes = alphabet_bytes(kind);
   std::string word(std::max(length, 0), '\0');
   for (char& c : word) c = bytes[uniform(rng, 0, static_cast<long long>(bytes.size()) - 1)];
-  return word;
-}
-
-std::string make_word(alphabet kind, int length, word_order order, std::mt19937_64& rng) {
-  std::string word = make_word(kind, length, rng);
   switch (order) {
     case word_order::random:
       break;

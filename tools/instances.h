@@ -66,8 +66,6 @@ inline constexpr std::string_view alphabet_names[] = {"letters", "abc", "digits"
 // The bytes of an alphabet, in increasing order.
 std::string alphabet_bytes(alphabet kind);
 
-std::string make_word(alphabet kind, int length, std::mt19937_64& rng);
-
 // The order of a word's bytes: as drawn, sorted rising or falling, or the first byte repeated.
 enum class word_order { random, rising, falling, constant };
 
