@@ -1,17 +1,38 @@
 #include "tests/process.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/child_process.h"
+
 namespace testing_support {
+namespace {
+
+process_result run_on_fd(const std::string& path, const std::vector<std::string>& args, int fd,
+                         const process_options& options) {
+  instances::child_options child;
+  child.args = args;
+  child.stdin_fd = fd;
+  child.close_stdin = options.close_stdin;
+  child.address_space_limit = options.address_space_limit;
+  child.stdout_path = options.stdout_path;
+  instances::child_result ended = instances::run_child(path, child);
+  if (!ended.start_error.empty()) throw std::runtime_error(path + ": " + ended.start_error);
+  process_result result;
+  result.out = std::move(ended.out.kept);
+  result.err = std::move(ended.err.kept);
+  result.exit_code = ended.exit_code;
+  result.signal = ended.signal;
+  return result;
+}
+
+}  // namespace
 
 temp_file::temp_file(const std::string& content) {
   char name[] = "/tmp/solver-test-XXXXXX";
@@ -47,43 +68,30 @@ std::string program_path(const std::string& program) {
 
 process_result run_program_on_file(const std::string& program, const std::string& input_path,
                                    const process_options& options) {
-  const std::string path = program_path(program);
-  temp_file out;
-  temp_file err;
-  const std::string& out_path = options.stdout_path.empty() ? out.path() : options.stdout_path;
+  const int fd = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + input_path + ": " + std::strerror(errno));
+  try {
+    process_result result = run_on_fd(program_path(program), {}, fd, options);
+    close(fd);
+    return result;
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+}
 
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int in_fd = open(input_path.c_str(), O_RDONLY);
-    const int out_fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    const int err_fd = open(err.path().c_str(), O_WRONLY | O_TRUNC);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(127);
-    dup2(in_fd, STDIN_FILENO);
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    if (options.address_space_limit) {
-      const rlimit limit{*options.address_space_limit, *options.address_space_limit};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+process_result run_path(const std::string& path, const std::vector<std::string>& args,
+                        const std::string& input, const process_options& options) {
+  instances::child_input in;
+  if (const int error = in.set(input); error != 0) {
+    throw std::runtime_error(std::string("cannot hold the input: ") + std::strerror(error));
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  process_result result;
-  if (options.stdout_path.empty()) result.out = out.read();
-  result.err = err.read();
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+  return run_on_fd(path, args, in.fd(), options);
 }
 
 process_result run_program(const std::string& program, const std::string& input,
                            const process_options& options) {
-  temp_file in(input);
-  return run_program_on_file(program, in.path(), options);
+  return run_path(program_path(program), {}, input, options);
 }
 
 }  // namespace testing_support

@@ -1,9 +1,11 @@
 #pragma once
 // Runs a program of the project as a separate process, with a given standard input, and
-// captures its standard output, standard error and exit status.
+// captures its standard output, standard error and exit status (through the runner that the
+// tools use, tools/child_process.h).
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,8 +19,10 @@ struct process_result {
 struct process_options {
   // Address-space limit (as `ulimit -v` sets it) for the child, in bytes.
   std::optional<unsigned long long> address_space_limit;
-  // Where standard output goes; empty means a temporary file that is read back.
+  // Where standard output goes; empty means it is captured.
   std::string stdout_path;
+  // The child starts with standard input closed (the input given is not used).
+  bool close_stdin = false;
 };
 
 // The path of a program in the build's bin folder.
@@ -31,6 +35,10 @@ process_result run_program(const std::string& program, const std::string& input,
 // Runs `program` with the file `input_path` on standard input.
 process_result run_program_on_file(const std::string& program, const std::string& input_path,
                                    const process_options& options = {});
+
+// Runs the program at `path` with arguments and `input` on standard input.
+process_result run_path(const std::string& path, const std::vector<std::string>& args,
+                        const std::string& input = "", const process_options& options = {});
 
 // A temporary file holding `content`, removed when the object goes away.
 class temp_file {

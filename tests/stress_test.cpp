@@ -16,10 +16,9 @@ namespace {
 using testing_support::program_path;
 using testing_support::temp_file;
 
-instances::child_result run_tool(const std::string& tool, const std::vector<std::string>& args) {
-  instances::child_input no_input;
-  no_input.set("");
-  return instances::run_child(program_path(tool), no_input, 600, args);
+testing_support::process_result run_tool(const std::string& tool,
+                                         const std::vector<std::string>& args) {
+  return testing_support::run_path(program_path(tool), args);
 }
 
 // Sets an environment variable for the programs that stress runs, while it lives.

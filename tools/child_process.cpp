@@ -1,153 +1,347 @@
 #include "tools/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
 namespace instances {
 namespace {
 
-// More than this on one stream is a failure of its own; the rest is read and dropped.
-constexpr std::size_t max_kept_output = std::size_t{64} << 20;
+using clock = std::chrono::steady_clock;
 
 std::string cause(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
+void close_if_open(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// In the child, between vfork and exec: only calls that are safe there. Reports the error
+// number of a failure on `report` and ends.
+[[noreturn]] void become_program(const char* path, char* const* argv, const child_options& options,
+                                 const char* stdout_path, int out, int err, int report) {
+  setpgid(0, 0);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int s = 1; s < NSIG; ++s) sigaction(s, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int error = 0;
+  if (options.close_stdin) {
+    close(STDIN_FILENO);
+  } else if (options.stdin_fd >= 0) {
+    if (dup2(options.stdin_fd, STDIN_FILENO) < 0) error = errno;
+  } else {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0) error = errno;
+  }
+  if (error == 0 && stdout_path != nullptr) {
+    const int file = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0 || dup2(file, STDOUT_FILENO) < 0) error = errno;
+  } else if (error == 0 && dup2(out, STDOUT_FILENO) < 0) {
+    error = errno;
+  }
+  if (error == 0 && dup2(err, STDERR_FILENO) < 0) error = errno;
+  if (error == 0 && options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) error = errno;
+  }
+  if (error == 0) {
+    execve(path, argv, environ);
+    error = errno;
+  }
+  while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+// Starts the child with vfork, which, unlike fork, does not copy this process's memory map
+// and does not stall the other threads while it does. The child shares the memory until it
+// execs, so it only makes system calls; every signal is blocked meanwhile in this thread, and
+// the child resets their handling before it takes them again.
+pid_t start_child(const char* path, char* const* argv, const child_options& options,
+                  const char* stdout_path, int out, int err, int report) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t child = vfork();
+  if (child == 0) become_program(path, argv, options, stdout_path, out, err, report);
+  const int error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return child;
+}
+
+// True when the child has ended (it stays a zombie, so that its group id stays taken).
+bool has_ended(pid_t child) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == child;
+}
+
 }  // namespace
 
+void stream_capture::add(const char* bytes, std::size_t count, std::size_t keep) {
+  for (std::size_t i = 0; i < count; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+  }
+  if (kept.size() < keep) kept.append(bytes, std::min(count, keep - kept.size()));
+  size += count;
+}
+
+void child_groups::cut_above(long long tag) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cut_ = std::min(cut_, tag);
+  for (entry& e : running_) {
+    if (!below_cut(e.tag) && !e.killed) {
+      kill(-e.group, SIGKILL);
+      e.killed = true;
+    }
+  }
+}
+
+void child_groups::reset() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cut_ = LLONG_MAX;
+}
+
+void child_groups::stop_all() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stopped_ = true;
+  for (entry& e : running_) {
+    if (!e.killed) kill(-e.group, SIGKILL);
+    e.killed = true;
+  }
+}
+
+bool child_groups::stopped() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
+bool child_groups::add(pid_t group, long long tag) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const bool keep = below_cut(tag);
+  running_.push_back({group, tag, !keep});
+  return keep;
+}
+
+bool child_groups::remove(pid_t group) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto at = std::find_if(running_.begin(), running_.end(),
+                               [group](const entry& e) { return e.group == group; });
+  if (at == running_.end()) return false;
+  const bool killed = at->killed;
+  running_.erase(at);
+  return killed;
+}
+
 child_input::child_input() {
-  fd_ = memfd_create("stress-instance", MFD_CLOEXEC);
+  fd_ = memfd_create("child-input", MFD_CLOEXEC);
 }
 
 child_input::~child_input() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool child_input::set(const std::string& content) {
-  if (fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
+int child_input::set(const std::string& content) {
+  if (fd_ < 0) return EBADF;
+  if (ftruncate(fd_, 0) != 0) return errno;
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t written =
         pwrite(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
-    if (written <= 0) return false;
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : ENOSPC;
     done += static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
-child_result run_child(const std::string& path, const child_input& input, double timeout_seconds,
-                       const std::vector<std::string>& args) {
+child_result run_child(const std::string& path, const child_options& options) {
   child_result result;
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  int report_pipe[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int* ends : {out_pipe, err_pipe, report_pipe}) {
+      close_if_open(ends[0]);
+      close_if_open(ends[1]);
+    }
+  };
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      pipe2(report_pipe, O_CLOEXEC) != 0) {
     result.start_error = cause("cannot make a pipe", errno);
+    close_all();
     return result;
   }
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    result.start_error = cause("cannot make a pipe", errno);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    return result;
-  }
-  // The children share the input's offset with this process; each starts reading at 0, and
-  // they run one after the other.
-  lseek(input.fd(), 0, SEEK_SET);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input.fd(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  // The child starts with the default handling of every signal, SIGPIPE included.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // The children of one input share its offset; each starts reading at 0.
+  if (options.stdin_fd >= 0) lseek(options.stdin_fd, 0, SEEK_SET);
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (spawned != 0) {
-    result.start_error = cause("cannot start it", spawned);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+  const char* stdout_path = options.stdout_path.empty() ? nullptr : options.stdout_path.c_str();
+
+  const pid_t child = start_child(path.c_str(), argv.data(), options, stdout_path, out_pipe[1],
+                                  err_pipe[1], report_pipe[1]);
+  if (child < 0) {
+    result.start_error = cause("cannot start it", errno);
+    close_all();
     return result;
+  }
+  setpgid(child, child);  // as the child does, so that the group exists before it is killed
+  if (options.groups != nullptr && !options.groups->add(child, options.tag)) {
+    kill(-child, SIGKILL);
+  }
+  close_if_open(out_pipe[1]);
+  close_if_open(err_pipe[1]);
+  close_if_open(report_pipe[1]);
+  int start_errno = 0;
+  ssize_t got = 0;
+  while ((got = read(report_pipe[0], &start_errno, sizeof start_errno)) < 0 && errno == EINTR) {
+  }
+  close_if_open(report_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof start_errno)) {
+    result.start_error = cause("cannot start it", start_errno);
   }
 
-  // The streams are read until both are closed and the child has ended, which its pidfd
-  // tells; past the deadline the child is killed. (Without a pidfd, on old kernels, the child
-  // is waited for without limit once its streams are closed.)
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                           std::chrono::duration<double>(timeout_seconds));
+  // The streams are read until both are closed and the child has ended, which its pidfd tells
+  // (without a pidfd, on old kernels, the child is looked at every 10 ms). Past the deadline
+  // the group is killed; once the child has ended, the streams get a short grace.
+  const auto now = clock::now();
+  const auto deadline =
+      now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
+                options.timeout_seconds > 0 ? options.timeout_seconds : 0));
+  const bool limited = options.timeout_seconds > 0;
+  auto grace_end = now;
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   pollfd watched[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {pidfd, POLLIN, 0}};
-  std::string* kept[2] = {&result.out, &result.err};
+  stream_capture* captured[2] = {&result.out, &result.err};
   int open_streams = 2;
-  bool ended = pidfd < 0;
-  char buffer[1 << 16];
-  while (open_streams > 0 || !ended) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-    if (left <= 0 && !result.timed_out) {
-      kill(child, SIGKILL);
+  bool ended = false;
+  std::vector<char> buffer(1 << 16);
+  auto read_stream = [&](int i) {
+    const ssize_t count = read(watched[i].fd, buffer.data(), buffer.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return count;
+    if (count <= 0) {
+      close(watched[i].fd);
+      watched[i].fd = -1;
+      --open_streams;
+    } else {
+      captured[i]->add(buffer.data(), static_cast<std::size_t>(count), options.kept_bytes);
+    }
+    return count;
+  };
+  for (;;) {
+    const auto current = clock::now();
+    if (ended && (open_streams == 0 || current >= grace_end)) break;
+    if (!ended && limited && current >= deadline && !result.timed_out) {
+      kill(-child, SIGKILL);
       result.timed_out = true;
     }
-    const int ready = poll(watched, 3, result.timed_out ? -1 : static_cast<int>(left) + 1);
+    long long wait_ms = -1;
+    if (ended) {
+      wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(grace_end - current).count();
+    } else if (limited && !result.timed_out) {
+      wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - current).count();
+    }
+    if (!ended && pidfd < 0) wait_ms = wait_ms < 0 ? 10 : std::min(wait_ms, 10LL);
+    const int ready = poll(watched, 3, static_cast<int>(std::max(wait_ms + (wait_ms >= 0), -1LL)));
     if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    if (watched[2].revents != 0) {
+    if (!ended && ((pidfd >= 0 && watched[2].revents != 0) || (pidfd < 0 && has_ended(child)))) {
       ended = true;
       watched[2].fd = -1;
+      grace_end = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                     std::chrono::duration<double>(stream_grace_seconds));
     }
+    if (ready <= 0) continue;
     for (int i = 0; i < 2; ++i) {
-      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
-      const ssize_t got = read(watched[i].fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        close(watched[i].fd);
-        watched[i].fd = -1;
-        --open_streams;
-      } else if (kept[i]->size() + static_cast<std::size_t>(got) <= max_kept_output) {
-        kept[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        result.too_much_output = true;
-      }
+      if (watched[i].fd >= 0 && watched[i].revents != 0) read_stream(i);
     }
   }
+  // Whatever the program left behind goes with its group; then what is still in the pipes is
+  // read, up to what they can hold, without waiting for a writer that escaped the group.
+  kill(-child, SIGKILL);
   for (int i = 0; i < 2; ++i) {
+    if (watched[i].fd < 0) continue;
+    fcntl(watched[i].fd, F_SETFL, O_NONBLOCK);
+    for (std::size_t drained = 0; watched[i].fd >= 0 && drained < (std::size_t{1} << 20);) {
+      const ssize_t count = read_stream(i);
+      if (count < 0) break;
+      drained += static_cast<std::size_t>(count);
+    }
     if (watched[i].fd >= 0) close(watched[i].fd);
   }
   if (pidfd >= 0) close(pidfd);
+  if (options.groups != nullptr && options.groups->remove(child)) result.cancelled = true;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+int open_standard_descriptors() {
+  int closed = 0;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closed |= 1 << fd;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return closed;
+}
+
+void adopt_orphans() {
+  prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
+
+void end_strays() {
+  // A killed child's own children come to this process in turn: repeat until none is left.
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<pid_t> children;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+      }
+      closedir(tasks);
+    }
+    if (children.empty()) return;
+    for (const pid_t pid : children) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+    }
+    for (const pid_t pid : children) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
 }
 
 }  // namespace instances

@@ -1,21 +1,104 @@
 #pragma once
-// Runs a program as a child process on a given standard input, with a time limit, and
-// collects its standard output, standard error and how it ended.
+// Runs a program as a child process: in a process group of its own, on a given standard input,
+// with a time limit and an address-space limit, and collects its standard output, standard
+// error and how it ended. The tools and the tests share this one runner.
+//
+// The child cannot hold the caller up: at the deadline its whole group is killed, and once the
+// program itself has ended its streams are read for a short grace only, so that a background
+// process that keeps them open does not stall the run. Whatever is still left in the group then
+// is killed too.
 
+#include <sys/types.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace instances {
 
-struct child_result {
-  std::string out;
-  std::string err;
-  int exit_code = -1;            // the exit status, or -1 when the process did not exit
-  int signal = 0;                // the signal that ended the process, or 0
-  bool timed_out = false;        // killed after running longer than the limit
-  bool too_much_output = false;  // wrote more than the kept maximum to a stream
-  std::string start_error;       // why the process could not be started, or empty
+// How long the streams of a program that has ended are still read.
+inline constexpr double stream_grace_seconds = 0.1;
+
+// What a child wrote on one of its streams: the first `kept` bytes of it (all of it when it is
+// no longer), its size and a hash of all of it, so that long streams compare without being held.
+struct stream_capture {
+  std::string kept;
+  unsigned long long size = 0;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // 64-bit FNV-1a of every byte
+
+  bool whole() const { return kept.size() == size; }
+  bool empty() const { return size == 0; }
+  void add(const char* bytes, std::size_t count, std::size_t keep);
+  friend bool operator==(const stream_capture& a, const stream_capture& b) {
+    return a.size == b.size && a.hash == b.hash && a.kept == b.kept;
+  }
 };
+
+struct child_result {
+  stream_capture out;
+  stream_capture err;
+  int exit_code = -1;       // the exit status, or -1 when the process did not exit
+  int signal = 0;           // the signal that ended the process, or 0
+  bool timed_out = false;   // killed after running longer than the limit
+  bool cancelled = false;   // killed because its caller no longer needed it (child_groups)
+  std::string start_error;  // why the process could not be started, or empty
+};
+
+// The process groups of the children that are running, so that another thread can end them:
+// every child is started with a tag, and every group whose tag lies above a cut is killed, at
+// once or as soon as it starts.
+class child_groups {
+ public:
+  // Kills every group tagged above `tag`, and every such group that starts later, until reset.
+  void cut_above(long long tag);
+  // Ends the cut of cut_above (not that of stop_all).
+  void reset();
+  // Kills every group, and every group that starts from now on.
+  void stop_all();
+  bool stopped() const;
+
+  // For run_child: records a group that has started; false when it is to be killed at once.
+  bool add(pid_t group, long long tag);
+  // Forgets a group; true when this object killed it.
+  bool remove(pid_t group);
+
+ private:
+  struct entry {
+    pid_t group;
+    long long tag;
+    bool killed;
+  };
+  bool below_cut(long long tag) const { return !stopped_ && tag <= cut_; }
+  mutable std::mutex mutex_;
+  std::vector<entry> running_;
+  long long cut_ = LLONG_MAX;
+  bool stopped_ = false;
+};
+
+struct child_options {
+  std::vector<std::string> args;  // after the program's own name
+  double timeout_seconds = 0;     // 0: no limit
+  // Address-space limit (as `ulimit -v` sets it) for the child, in bytes.
+  std::optional<unsigned long long> address_space_limit;
+  // Standard input: read from this descriptor, which is rewound to its start first; -1 gives
+  // /dev/null. With close_stdin the child starts with standard input closed instead.
+  int stdin_fd = -1;
+  bool close_stdin = false;
+  // Where standard output goes; empty means it is captured.
+  std::string stdout_path;
+  // Bytes kept of each captured stream; the rest is only counted and hashed.
+  std::size_t kept_bytes = SIZE_MAX;
+  // When given, the child's group is registered there under `tag` while it runs.
+  child_groups* groups = nullptr;
+  long long tag = 0;
+};
+
+// Runs the program at `path` and waits until it has ended and its group is gone.
+child_result run_child(const std::string& path, const child_options& options);
 
 // Holds the standard input of the children: one anonymous file, rewritten per instance.
 class child_input {
@@ -25,17 +108,24 @@ class child_input {
   child_input(const child_input&) = delete;
   child_input& operator=(const child_input&) = delete;
 
-  // Replaces the content; returns false when it cannot be written.
-  bool set(const std::string& content);
+  // Replaces the content; returns 0, or the error number when it cannot be written.
+  int set(const std::string& content);
   int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
 };
 
-// Runs the program at `path` with the arguments `args`, its standard input reading `input`
-// from the start. A run longer than `timeout_seconds` is killed.
-child_result run_child(const std::string& path, const child_input& input, double timeout_seconds,
-                       const std::vector<std::string>& args = {});
+// Opens /dev/null on any of the descriptors 0, 1 and 2 that is closed, so that no file opened
+// later takes its place. Returns the descriptors that were closed, as bits 1 << fd. Call it
+// before anything else opens a file.
+int open_standard_descriptors();
+
+// Makes this process the one that inherits the orphans of its children's descendants, so that a
+// process that leaves its group (setsid, double fork) can still be ended by end_strays.
+void adopt_orphans();
+// Kills and reaps every remaining child of this process and whatever they started. Call it when
+// no run_child is running.
+void end_strays();
 
 }  // namespace instances

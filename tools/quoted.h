@@ -2,13 +2,17 @@
 // Bytes shown on one line: in double quotes, with a newline as \n and every other byte that is
 // not printable ASCII, a quote or a backslash as \xHH.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace instances {
 
-// Shows at most `limit` bytes; a longer text is cut and followed by its size.
-inline std::string quoted(const std::string& bytes, std::size_t limit = 400) {
+// Shows at most `limit` bytes; a longer text is cut and followed by its size, which is `size`
+// when `bytes` is only the start of a text of that many bytes.
+inline std::string quoted(const std::string& bytes, std::size_t limit = 400,
+                          unsigned long long size = 0) {
+  if (size < bytes.size()) size = bytes.size();
   std::string text = "\"";
   for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -23,7 +27,9 @@ inline std::string quoted(const std::string& bytes, std::size_t limit = 400) {
     }
   }
   text += "\"";
-  if (bytes.size() > limit) text += " ... (" + std::to_string(bytes.size()) + " bytes)";
+  if (size > std::min<unsigned long long>(bytes.size(), limit)) {
+    text += " ... (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+  }
   return text;
 }
 

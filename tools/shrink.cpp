@@ -2,31 +2,142 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace instances {
 namespace {
 
+// Makes candidates make(0..count-1) in batches and returns the first that fails, with its index.
+template <class T, class Make, class Text>
+std::optional<std::pair<std::size_t, T>> first_of(std::size_t count, std::size_t batch,
+                                                  const Make& make, const Text& text,
+                                                  const first_failing& test) {
+  batch = std::max<std::size_t>(batch, 1);
+  for (std::size_t start = 0; start < count; start += batch) {
+    std::vector<T> candidates;
+    std::vector<std::string> texts;
+    for (std::size_t i = start; i < std::min(count, start + batch); ++i) {
+      candidates.push_back(make(i));
+      texts.push_back(text(candidates.back()));
+    }
+    if (const auto found = test(texts)) {
+      return std::pair<std::size_t, T>(start + *found, std::move(candidates[*found]));
+    }
+  }
+  return std::nullopt;
+}
+
 // Removes chunks of elements, halving the chunk from half of all elements down to one, and
 // starts over while anything was removed: at the end no single element can be removed.
-// remove(current, first, count) drops elements first..first+count-1 of size(current).
-template <class T, class Size, class Remove, class Fails>
-T remove_chunks(T current, Size size, Remove remove, Fails fails) {
+// remove(current, first, count) drops elements first..first+count-1 of size(current). The
+// removals at one chunk size are tried from left to right, a batch of positions at a time.
+template <class T, class Size, class Remove, class Text>
+T remove_chunks(T current, const Size& size, const Remove& remove, const Text& text,
+                const first_failing& test, std::size_t batch) {
   for (bool changed = true; changed;) {
     changed = false;
     for (int chunk = std::max(1, size(current) / 2); chunk >= 1; chunk /= 2) {
       for (int first = 0; first < size(current);) {
-        T candidate = remove(current, first, std::min(chunk, size(current) - first));
-        if (fails(candidate)) {
-          current = std::move(candidate);
-          changed = true;
-        } else {
-          first += chunk;
-        }
+        const int length = size(current);
+        const std::size_t positions =
+            static_cast<std::size_t>((length - first + chunk - 1) / chunk);
+        auto make = [&](std::size_t i) {
+          const int at = first + static_cast<int>(i) * chunk;
+          return remove(current, at, std::min(chunk, length - at));
+        };
+        auto found = first_of<T>(positions, batch, make, text, test);
+        if (!found) break;
+        current = std::move(found->second);
+        first += static_cast<int>(found->first) * chunk;
+        changed = true;
       }
     }
   }
   return current;
+}
+
+std::vector<std::vector<int>> children_of(const tree_instance& tree) {
+  const int n = static_cast<int>(tree.parents.size()) + 1;
+  std::vector<std::vector<int>> children(n + 1);
+  for (int v = 2; v <= n; ++v) children[tree.parents[v - 2]].push_back(v);
+  return children;
+}
+
+// The vertices from the root breadth-first, children in list order, then those the root does
+// not reach in their order.
+std::vector<int> visiting_order(const std::vector<std::vector<int>>& children) {
+  const int n = static_cast<int>(children.size()) - 1;
+  std::vector<int> order{1};
+  std::vector<bool> placed(n + 1, false);
+  placed[1] = true;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    for (int c : children[order[i]]) {
+      if (!placed[c]) {
+        placed[c] = true;
+        order.push_back(c);
+      }
+    }
+  }
+  for (int v = 2; v <= n; ++v) {
+    if (!placed[v]) order.push_back(v);
+  }
+  return order;
+}
+
+// Removes the subtrees of children[first..last) of one vertex: those vertices and every vertex
+// below them.
+tree_instance remove_subtrees(const tree_instance& tree,
+                              const std::vector<std::vector<int>>& children,
+                              const std::vector<int>& roots) {
+  std::vector<bool> removed(children.size(), false);
+  std::vector<int> pending = roots;
+  for (int v : pending) removed[v] = true;
+  while (!pending.empty()) {
+    const int v = pending.back();
+    pending.pop_back();
+    for (int c : children[v]) {
+      if (!removed[c]) {
+        removed[c] = true;
+        pending.push_back(c);
+      }
+    }
+  }
+  return remove_vertex_set(tree, removed);
+}
+
+// At every vertex in visiting order, removes parts of its children with their subtrees,
+// ddmin-style: halves first, then ever smaller parts down to single children; after a removal
+// the parts grow again by one step.
+tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test,
+                                   std::size_t batch) {
+  auto text = [](const tree_instance& t) { return tree_text(t.parents, t.k); };
+  for (std::size_t position = 0;; ++position) {
+    std::vector<std::vector<int>> children = children_of(tree);
+    std::vector<int> order = visiting_order(children);
+    if (position >= order.size()) return tree;
+    std::size_t parts = 2;
+    for (;;) {
+      const std::vector<int>& kids = children[order[position]];
+      const std::size_t m = kids.size();
+      if (m == 0) break;
+      parts = std::clamp<std::size_t>(parts, 1, m);
+      auto make = [&](std::size_t part) {
+        const std::vector<int> roots(kids.begin() + static_cast<long>(part * m / parts),
+                                     kids.begin() + static_cast<long>((part + 1) * m / parts));
+        return remove_subtrees(tree, children, roots);
+      };
+      auto found = first_of<tree_instance>(parts, batch, make, text, test);
+      if (found) {
+        tree = std::move(found->second);
+        children = children_of(tree);
+        order = visiting_order(children);
+        parts = std::max<std::size_t>(parts - 1, 2);
+      } else if (parts >= m) {
+        break;
+      } else {
+        parts *= 2;
+      }
+    }
+  }
 }
 
 // Letters first, then digits, capitals, other printable bytes and the rest, each by value.
@@ -48,45 +159,37 @@ std::string word_text(const std::string& word) {
   return word + "\n";
 }
 
-tree_instance remove_vertices(const tree_instance& tree, int first, int count) {
+tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<bool>& removed) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   auto parent = [&](int v) { return tree.parents[v - 2]; };
-  std::vector<bool> removed(n + 1, false);
-  for (int v = first; v < first + count && v <= n; ++v) removed[v] = v >= 2;
+  auto gone = [&](int v) { return v >= 2 && v < static_cast<int>(removed.size()) && removed[v]; };
   std::vector<int> number(n + 1, 0);
   int kept = 0;
   for (int v = 1; v <= n; ++v) {
-    if (!removed[v]) number[v] = ++kept;
+    if (!gone(v)) number[v] = ++kept;
   }
   tree_instance smaller;
   smaller.k = tree.k;
+  smaller.parents.reserve(static_cast<std::size_t>(kept > 0 ? kept - 1 : 0));
   for (int v = 2; v <= n; ++v) {
-    if (removed[v]) continue;
+    if (gone(v)) continue;
     int p = parent(v);
-    for (int steps = 0; removed[p] && steps < n; ++steps) p = parent(p);
-    smaller.parents.push_back(removed[p] ? 1 : number[p]);
+    for (int steps = 0; gone(p) && steps < n; ++steps) p = parent(p);
+    smaller.parents.push_back(gone(p) ? 1 : number[p]);
   }
   return smaller;
 }
 
+tree_instance remove_vertices(const tree_instance& tree, int first, int count) {
+  const int n = static_cast<int>(tree.parents.size()) + 1;
+  std::vector<bool> removed(n + 1, false);
+  for (int v = std::max(first, 2); v < first + count && v <= n; ++v) removed[v] = true;
+  return remove_vertex_set(tree, removed);
+}
+
 tree_instance renumber_from_root(const tree_instance& tree) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
-  std::vector<std::vector<int>> children(n + 1);
-  for (int v = 2; v <= n; ++v) children[tree.parents[v - 2]].push_back(v);
-  std::vector<int> order{1};
-  std::vector<bool> placed(n + 1, false);
-  placed[1] = true;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    for (int c : children[order[i]]) {
-      if (!placed[c]) {
-        placed[c] = true;
-        order.push_back(c);
-      }
-    }
-  }
-  for (int v = 2; v <= n; ++v) {
-    if (!placed[v]) order.push_back(v);
-  }
+  const std::vector<int> order = visiting_order(children_of(tree));
   std::vector<int> number(n + 1);
   for (int i = 0; i < n; ++i) number[order[i]] = i + 1;
   tree_instance renumbered;
@@ -96,39 +199,44 @@ tree_instance renumber_from_root(const tree_instance& tree) {
   return renumbered;
 }
 
-tree_instance shrink_tree(tree_instance tree, int_range k_range, const failure_check& fails) {
-  auto tree_fails = [&](const tree_instance& candidate) {
-    return fails(tree_text(candidate.parents, candidate.k));
-  };
+tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_failing& test,
+                          std::size_t batch) {
+  auto text = [](const tree_instance& t) { return tree_text(t.parents, t.k); };
   auto size = [](const tree_instance& t) { return static_cast<int>(t.parents.size()); };
   auto remove = [](const tree_instance& t, int first, int count) {
     return remove_vertices(t, first + 2, count);
   };
   for (bool changed = true; changed;) {
-    tree = remove_chunks(tree, size, remove, tree_fails);
-    changed = false;
+    const std::size_t before = tree.parents.size();
+    tree = remove_subtree_parts(std::move(tree), test, batch);
+    tree = remove_chunks(std::move(tree), size, remove, text, test, batch);
+    changed = tree.parents.size() != before;
     const long long k = tree.k;
+    std::vector<long long> ks;
     for (long long candidate : {0LL, 1LL, 2LL, 3LL, k / 2, k - (k > 0) + (k < 0)}) {
       if (std::llabs(candidate) >= std::llabs(k) || candidate < k_range.low ||
           candidate > k_range.high) {
         continue;
       }
+      ks.push_back(candidate);
+    }
+    auto make = [&](std::size_t i) {
       tree_instance other = tree;
-      other.k = candidate;
-      if (tree_fails(other)) {
-        tree = std::move(other);
-        changed = true;
-        break;
-      }
+      other.k = ks[i];
+      return other;
+    };
+    if (auto found = first_of<tree_instance>(ks.size(), batch, make, text, test)) {
+      tree = std::move(found->second);
+      changed = true;
     }
   }
   tree_instance renumbered = renumber_from_root(tree);
-  if (renumbered.parents != tree.parents && tree_fails(renumbered)) tree = std::move(renumbered);
+  if (renumbered.parents != tree.parents && test({text(renumbered)})) tree = std::move(renumbered);
   return tree;
 }
 
-std::string shrink_word(std::string word, const std::string& alphabet, const failure_check& fails) {
-  auto word_fails = [&](const std::string& candidate) { return fails(word_text(candidate)); };
+std::string shrink_word(std::string word, const std::string& alphabet, const first_failing& test,
+                        std::size_t batch) {
   auto size = [](const std::string& w) { return static_cast<int>(w.size()); };
   auto remove = [](const std::string& w, int first, int count) {
     return w.substr(0, first) + w.substr(first + count);
@@ -138,21 +246,25 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fai
   std::string ranked = alphabet;
   std::sort(ranked.begin(), ranked.end(), simpler);
   for (bool changed = true; changed;) {
-    word = remove_chunks(word, size, remove, word_fails);
+    word = remove_chunks(std::move(word), size, remove, word_text, test, batch);
     changed = false;
     for (std::size_t i = 0; i < word.size(); ++i) {
+      std::string replacements;
       for (std::size_t r = 0; r < ranked.size() && simpler(ranked[r], word[i]); ++r) {
         const bool first_of_kind =
             r == 0 || simplicity(static_cast<unsigned char>(ranked[r - 1])) / 100 !=
                           simplicity(static_cast<unsigned char>(ranked[r])) / 100;
         if (r >= 3 && !first_of_kind && word.find(ranked[r]) == std::string::npos) continue;
+        replacements += ranked[r];
+      }
+      auto make = [&](std::size_t r) {
         std::string other = word;
-        other[i] = ranked[r];
-        if (word_fails(other)) {
-          word = std::move(other);
-          changed = true;
-          break;
-        }
+        other[i] = replacements[r];
+        return other;
+      };
+      if (auto found = first_of<std::string>(replacements.size(), batch, make, word_text, test)) {
+        word = std::move(found->second);
+        changed = true;
       }
     }
   }

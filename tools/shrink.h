@@ -1,20 +1,29 @@
 #pragma once
 // Makes a failing instance small: removes as many vertices or bytes as it can while the
-// instance still fails, then simplifies what is left. `fails` runs the check on the text of a
-// candidate instance (as tree_text or a word and a newline give it).
+// instance still fails, then simplifies what is left. Candidates are tested in batches through
+// `first_failing`, which may run a batch in parallel but answers as testing its candidates one
+// after another would, so the result does not depend on how many are tested at once.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/instances.h"
 
 namespace instances {
 
-using failure_check = std::function<bool(const std::string& text)>;
+// Tests candidate instance texts (as tree_text or word_text give them) in order, and returns
+// the index of the first that fails, or nothing when none does. It may throw to end shrinking
+// early; the shrinker then leaves at once.
+using first_failing = std::function<std::optional<std::size_t>(const std::vector<std::string>&)>;
 
-// Removes the vertices first..first+count-1 (input numbers, first >= 2) and renumbers the
-// others in order; a child of a removed vertex moves to its nearest ancestor that is kept, or
-// to the root when a cycle of removed vertices leaves it none.
+// Removes the vertices marked in `removed` (indexed by input number; the root is never
+// removed) and renumbers the others in order; a child of a removed vertex moves to its nearest
+// ancestor that is kept, or to the root when a cycle of removed vertices leaves it none.
+tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<bool>& removed);
+// The same for the vertices first..first+count-1 (input numbers, first >= 2).
 tree_instance remove_vertices(const tree_instance& tree, int first, int count);
 
 // Renumbers the vertices in breadth-first order from the root, children in list order, so that
@@ -22,14 +31,19 @@ tree_instance remove_vertices(const tree_instance& tree, int first, int count);
 tree_instance renumber_from_root(const tree_instance& tree);
 
 // A tree instance from which no vertex can be removed, and whose K cannot step towards 0 within
-// `k_range`, without the check passing; renumbered from the root when that still fails. K stays
-// in its range because the programs may agree only there. `tree` must fail.
-tree_instance shrink_tree(tree_instance tree, int_range k_range, const failure_check& fails);
+// `k_range`, without the check passing; renumbered from the root when that still fails. Whole
+// subtrees go first: at every vertex, from the root down, halves, quarters and so on of its
+// children are removed with everything below them; then runs of vertex numbers, down to single
+// vertices. K stays in its range because the programs may agree only there. `tree` must fail;
+// candidates go to `test` in batches of up to `batch`.
+tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_failing& test,
+                          std::size_t batch);
 
 // A word from which no byte can be removed, and in which no byte can be replaced by a simpler
 // byte of `alphabet` (a letter before a digit before anything else), without the check passing.
 // `word` must fail.
-std::string shrink_word(std::string word, const std::string& alphabet, const failure_check& fails);
+std::string shrink_word(std::string word, const std::string& alphabet, const first_failing& test,
+                        std::size_t batch);
 
 // The text of a word instance: the word and a newline.
 std::string word_text(const std::string& word);

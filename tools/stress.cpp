@@ -1,24 +1,42 @@
 // Runs two or more programs on many random instances of one family and stops at the first
 // instance on which they do not agree: their standard outputs or exit statuses differ, or one
-// of them writes to standard error, is killed by a signal or runs out of time. That instance is
-// then shrunk to a small one that still fails, and printed with what each program did.
+// of them writes to standard error, is killed by a signal, runs out of time or out of memory.
+// That instance is printed as generated, then shrunk to a small one that fails the same way,
+// and printed again with what each program did.
 //   stress --family tree --shape random --n 1..60 --runs 10000 --seed 7
 //          --programs tree_count_pairs,tree_count_brute,tree_count_mont
+//
+// Runs go to --jobs workers at once. Run i draws its instance from a generator seeded by the
+// seed and i alone, and the run reported is the lowest failing one (every lower run is
+// finished first), so the report does not depend on the number of jobs. Shrinking tests its
+// candidates in batches on the same workers and takes the first failing one in order.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/child_process.h"
@@ -30,6 +48,13 @@
 namespace {
 
 using instances::child_result;
+using seconds_clock = std::chrono::steady_clock;
+
+// Bytes of each program's standard output and error that are held; longer streams are
+// compared by their size and a hash of all their bytes.
+constexpr std::size_t kept_output_bytes = std::size_t{1} << 20;
+// Instances and outputs longer than this are shown cut, with their size.
+constexpr std::size_t shown_bytes = 400;
 
 struct program {
   std::string name;  // as given
@@ -49,11 +74,44 @@ std::string base_name(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-std::string how_it_ended(const child_result& r, double timeout) {
+std::string count_of(unsigned long long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+// The kinds of failure, which shrinking keeps.
+enum class failure_kind {
+  timeout,
+  out_of_memory,
+  crash,
+  standard_error,
+  different_status,
+  different_output
+};
+constexpr const char* kind_names[] = {"timeout",        "out of memory",    "crash",
+                                      "standard error", "different status", "different output"};
+
+struct verdict {
+  failure_kind kind;
+  std::string reason;  // names the programs too; shrinking keeps it as it stands
+};
+
+// What a check of the programs is given besides the instance.
+struct check_settings {
+  std::vector<program> programs;
+  double timeout = 10;
+  std::optional<unsigned long long> memory;  // address-space limit in bytes
+  instances::child_groups* groups = nullptr;
+};
+
+std::string how_it_ended(const child_result& r, const check_settings& settings) {
   if (r.timed_out) {
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", timeout);
-    return std::string("ran longer than ") + limit + " s and was killed";
+    return "ran longer than " + seconds_text(settings.timeout) + " s and was killed";
   }
   if (r.signal != 0) {
     return "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
@@ -61,110 +119,284 @@ std::string how_it_ended(const child_result& r, double timeout) {
   return "exit status " + std::to_string(r.exit_code);
 }
 
-// Why the programs do not agree on one instance, or nothing when they do.
-std::optional<std::string> disagreement(const std::vector<program>& programs,
-                                        const std::vector<child_result>& results) {
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    const child_result& r = results[i];
-    const std::string& name = programs[i].name;
-    if (r.timed_out) return name + " ran out of time";
-    if (r.signal != 0) return name + " was killed by a signal";
-    if (r.too_much_output) return name + " wrote too much";
-    if (!r.err.empty()) return name + " wrote to standard error";
-  }
-  for (std::size_t i = 1; i < programs.size(); ++i) {
-    if (results[i].exit_code != results[0].exit_code) {
-      return programs[0].name + " and " + programs[i].name + " exit with different statuses";
-    }
-    if (results[i].out != results[0].out) {
-      return programs[0].name + " and " + programs[i].name + " print different outputs";
-    }
-  }
-  return std::nullopt;
+bool abnormal(const child_result& r) {
+  return r.timed_out || r.signal != 0 || r.exit_code != 0 || !r.err.empty();
 }
 
+// Runs every program on one instance and says how they disagree.
 class checker {
  public:
-  checker(std::vector<program> programs, double timeout)
-      : programs_(std::move(programs)), timeout_(timeout) {}
+  enum class outcome { agree, fail, cancelled, cannot_run };
 
-  // Runs every program on `text`; true when they do not agree. The results stay for report.
-  bool fails(const std::string& text) {
-    ++checks_;
-    if (!input_.set(text)) {
-      std::perror("stress: cannot hold an instance");
-      std::exit(2);
+  explicit checker(const check_settings& settings) : settings_(settings) {}
+
+  outcome check(const std::string& text, long long tag) {
+    if (const int error = input_.set(text); error != 0) {
+      problem_ = std::string("cannot hold an instance: ") + std::strerror(error);
+      return outcome::cannot_run;
     }
     results_.clear();
-    for (const program& p : programs_) {
-      results_.push_back(instances::run_child(p.path, input_, timeout_));
-      if (!results_.back().start_error.empty()) {
-        std::fprintf(stderr, "stress: cannot run %s: %s\n", p.path.c_str(),
-                     results_.back().start_error.c_str());
-        std::exit(2);
+    rerun_.assign(settings_.programs.size(), false);
+    for (std::size_t i = 0; i < settings_.programs.size(); ++i) {
+      results_.push_back(run(settings_.programs[i], tag, settings_.memory));
+      child_result& r = results_.back();
+      if (!r.start_error.empty()) {
+        problem_ = "cannot run " + settings_.programs[i].path + ": " + r.start_error;
+        return outcome::cannot_run;
+      }
+      if (r.cancelled) return outcome::cancelled;
+      // Under an address-space limit, a program that fails is run again without it: when it
+      // then ends normally, the limit was what it ran into.
+      if (settings_.memory && abnormal(r) && !r.timed_out) {
+        const child_result free = run(settings_.programs[i], tag, std::nullopt);
+        if (free.cancelled) return outcome::cancelled;
+        rerun_[i] = !abnormal(free);
       }
     }
-    reason_ = disagreement(programs_, results_);
-    return reason_.has_value();
+    verdict_ = disagreement();
+    return verdict_ ? outcome::fail : outcome::agree;
   }
 
-  const std::vector<program>& programs() const { return programs_; }
   const std::vector<child_result>& results() const { return results_; }
-  const std::string& reason() const { return *reason_; }
-  double timeout() const { return timeout_; }
-  long long checks() const { return checks_; }
+  const std::optional<verdict>& found() const { return verdict_; }
+  const std::string& problem() const { return problem_; }
 
  private:
-  std::vector<program> programs_;
-  double timeout_;
+  child_result run(const program& p, long long tag, std::optional<unsigned long long> memory) {
+    instances::child_options options;
+    options.stdin_fd = input_.fd();
+    options.timeout_seconds = settings_.timeout;
+    options.address_space_limit = memory;
+    options.kept_bytes = kept_output_bytes;
+    options.groups = settings_.groups;
+    options.tag = tag;
+    return instances::run_child(p.path, options);
+  }
+
+  std::optional<verdict> disagreement() const {
+    const std::vector<program>& programs = settings_.programs;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const child_result& r = results_[i];
+      const std::string& name = programs[i].name;
+      if (r.timed_out) return verdict{failure_kind::timeout, name + " ran out of time"};
+      if (rerun_[i]) return verdict{failure_kind::out_of_memory, name + " ran out of memory"};
+      if (r.signal != 0) return verdict{failure_kind::crash, name + " was killed by a signal"};
+      if (!r.err.empty()) {
+        return verdict{failure_kind::standard_error, name + " wrote to standard error"};
+      }
+    }
+    for (std::size_t i = 1; i < programs.size(); ++i) {
+      const std::string both = programs[0].name + " and " + programs[i].name;
+      if (results_[i].exit_code != results_[0].exit_code) {
+        return verdict{failure_kind::different_status, both + " exit with different statuses"};
+      }
+      if (!(results_[i].out == results_[0].out)) {
+        return verdict{failure_kind::different_output, both + " print different outputs"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  const check_settings& settings_;
   instances::child_input input_;
   std::vector<child_result> results_;
-  std::optional<std::string> reason_;
-  long long checks_ = 0;
+  std::vector<bool> rerun_;  // passed when run again without the memory limit
+  std::optional<verdict> verdict_;
+  std::string problem_;
+};
+
+// The set of signals that interrupt stress; they are taken by a thread of their own.
+sigset_t interrupting_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  return set;
+}
+
+std::atomic<int> interrupted_by{0};
+
+// A failing instance with what the programs did on it.
+struct failure {
+  std::size_t index = 0;
+  std::string text;
+  std::vector<child_result> results;
+  verdict why;
 };
 
 // The progress line on standard error: rewritten in place on a terminal, otherwise a line
-// every ten seconds.
+// every ten seconds. The first line, with the seed, is shown at once.
 class progress {
  public:
-  explicit progress(bool enabled) : enabled_(enabled), terminal_(isatty(STDERR_FILENO) == 1) {}
+  progress(bool enabled, unsigned long long seed, unsigned long long runs)
+      : enabled_(enabled), terminal_(isatty(STDERR_FILENO) == 1), seed_(seed), runs_(runs) {}
 
-  void update(long long run, long long runs) {
+  void update(unsigned long long done, bool force = false) {
     if (!enabled_) return;
     const double elapsed = seconds();
-    if (elapsed < next_) return;
+    if (!force && elapsed < next_) return;
     next_ = elapsed + (terminal_ ? 0.5 : 10);
-    std::fprintf(stderr, "%sstress: %lld of %lld runs, %.0f s%s", terminal_ ? "\r" : "", run, runs,
-                 elapsed, terminal_ ? "" : "\n");
+    std::string line = "stress: seed " + std::to_string(seed_) + ", " + std::to_string(done) +
+                       " of " + count_of(runs_, "run", "runs");
+    if (elapsed > 0.2 && done > 0) {
+      const double rate = static_cast<double>(done) / elapsed;
+      char figures[96];
+      std::snprintf(figures, sizeof figures, ", %.0f runs/s, %.0f s left", rate,
+                    static_cast<double>(runs_ - done) / rate);
+      line += figures;
+    }
+    std::fprintf(stderr, "%s%s%s", terminal_ ? "\r\033[K" : "", line.c_str(),
+                 terminal_ ? "" : "\n");
+    std::fflush(stderr);
     shown_ = true;
   }
 
   void finish() {
     if (shown_ && terminal_) std::fputs("\n", stderr);
     shown_ = false;
+    enabled_ = false;
   }
 
   double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration<double>(seconds_clock::now() - start_).count();
   }
 
  private:
   bool enabled_;
   bool terminal_;
+  unsigned long long seed_;
+  unsigned long long runs_;
   bool shown_ = false;
-  double next_ = 1;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  double next_ = 0;
+  seconds_clock::time_point start_ = seconds_clock::now();
 };
 
-void print_results(const checker& check) {
-  for (std::size_t i = 0; i < check.programs().size(); ++i) {
-    const child_result& r = check.results()[i];
-    std::printf("%s: %s\n", check.programs()[i].name.c_str(),
-                how_it_ended(r, check.timeout()).c_str());
-    std::printf("  standard output: %s\n", instances::quoted(r.out).c_str());
-    if (!r.err.empty()) std::printf("  standard error: %s\n", instances::quoted(r.err).c_str());
+// The workers: each has a checker of its own and takes the next task in order.
+class job_pool {
+ public:
+  job_pool(std::size_t jobs, const check_settings& settings) : settings_(settings) {
+    for (std::size_t j = 0; j < jobs; ++j) checkers_.push_back(std::make_unique<checker>(settings));
   }
-}
+
+  std::size_t size() const { return checkers_.size(); }
+
+  // Checks the instances make(0..count-1), several at once, and returns the lowest index that
+  // fails (with `expected` as its reason, when given) once every lower index has passed.
+  // Nothing when all pass, or when the run was stopped before (see stopped() and problem()):
+  // then what failed so far is returned. `progress_line`, when given, is updated meanwhile.
+  std::optional<failure> first(unsigned long long count,
+                               const std::function<std::string(unsigned long long)>& make,
+                               const std::optional<std::string>& expected,
+                               progress* progress_line = nullptr,
+                               std::optional<seconds_clock::time_point> deadline = {}) {
+    settings_.groups->reset();
+    out_of_time_ = false;
+    std::atomic<unsigned long long> next{0};
+    std::atomic<unsigned long long> lowest{count};
+    std::atomic<unsigned long long> done{0};
+    std::optional<failure> found;
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t running = 0;
+    auto work = [&](checker& check) {
+      try {
+        for (;;) {
+          const unsigned long long i = next.fetch_add(1);
+          if (i >= lowest.load() || settings_.groups->stopped()) break;
+          const std::string text = make(i);
+          const checker::outcome got = check.check(text, static_cast<long long>(i));
+          if (got == checker::outcome::cannot_run) {
+            fail(check.problem());
+            break;
+          }
+          if (got == checker::outcome::cancelled) continue;
+          if (got == checker::outcome::fail && (!expected || check.found()->reason == *expected)) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (i < lowest.load()) {
+              lowest.store(i);
+              found = failure{i, text, check.results(), *check.found()};
+              settings_.groups->cut_above(static_cast<long long>(i));
+            }
+          } else {
+            done.fetch_add(1);
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        out_of_memory_.store(true);
+        settings_.groups->stop_all();
+      } catch (const std::length_error&) {
+        out_of_memory_.store(true);
+        settings_.groups->stop_all();
+      }
+      const std::lock_guard<std::mutex> lock(mutex);
+      --running;
+      finished.notify_all();
+    };
+    std::vector<std::thread> threads;
+    try {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<unsigned long long>(checkers_.size(), count));
+      for (std::size_t j = 0; j < wanted; ++j) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex);
+          ++running;
+        }
+        try {
+          threads.emplace_back(work, std::ref(*checkers_[j]));
+        } catch (...) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          --running;
+          throw;
+        }
+      }
+    } catch (const std::system_error&) {
+      if (threads.empty()) fail("cannot start a thread");
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (running > 0) {
+        finished.wait_for(lock, std::chrono::milliseconds(100));
+        if (deadline && seconds_clock::now() >= *deadline && !out_of_time_) {
+          out_of_time_ = true;
+          settings_.groups->cut_above(-1);
+          lowest.store(0);
+        }
+        if (interrupted_by.load() != 0) settings_.groups->stop_all();
+        if (progress_line != nullptr) {
+          lock.unlock();
+          progress_line->update(done.load());
+          lock.lock();
+        }
+      }
+    }
+    for (std::thread& t : threads) t.join();
+    passed_ = done.load();
+    if (out_of_time_) return std::nullopt;
+    return found;
+  }
+
+  // True when the checks were ended early: interrupted, out of time or a fatal problem.
+  bool stopped() const { return settings_.groups->stopped() || out_of_time_; }
+  bool out_of_time() const { return out_of_time_; }
+  bool out_of_memory() const { return out_of_memory_.load(); }
+  const std::string& problem() const { return problem_; }
+  unsigned long long passed() const { return passed_; }
+  checker& first_checker() { return *checkers_[0]; }
+
+ private:
+  void fail(const std::string& problem) {
+    const std::lock_guard<std::mutex> lock(problem_mutex_);
+    if (problem_.empty()) problem_ = problem;
+    settings_.groups->stop_all();
+  }
+
+  const check_settings& settings_;
+  std::vector<std::unique_ptr<checker>> checkers_;
+  std::mutex problem_mutex_;
+  std::string problem_;
+  std::atomic<bool> out_of_memory_{false};
+  bool out_of_time_ = false;
+  unsigned long long passed_ = 0;
+};
 
 // One generated instance of either family.
 struct instance {
@@ -175,12 +407,6 @@ struct instance {
   std::string text() const {
     return is_tree ? instances::tree_text(tree.parents, tree.k) : instances::word_text(word);
   }
-  std::string size() const {
-    return is_tree ? std::to_string(tree.parents.size() + 1) + " vertices"
-                   : std::to_string(word.size()) + " bytes";
-  }
-  // The instance itself: a tree instance as its text, a word quoted.
-  std::string shown() const { return is_tree ? text() : instances::quoted(word, SIZE_MAX) + "\n"; }
 };
 
 struct family_settings {
@@ -189,7 +415,15 @@ struct family_settings {
   instances::word_settings word;
 };
 
-instance generate(const family_settings& family, std::mt19937_64& rng) {
+// The generator of run `run` (counted from 1): seeded by the seed and the run alone.
+std::mt19937_64 generator_of_run(unsigned long long seed, unsigned long long run) {
+  std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                         static_cast<std::uint32_t>(run), static_cast<std::uint32_t>(run >> 32)};
+  return std::mt19937_64(sequence);
+}
+
+instance generate(const family_settings& family, unsigned long long seed, unsigned long long run) {
+  std::mt19937_64 rng = generator_of_run(seed, run);
   instance made;
   made.is_tree = family.trees;
   if (family.trees) {
@@ -200,69 +434,266 @@ instance generate(const family_settings& family, std::mt19937_64& rng) {
   return made;
 }
 
-instance shrink(instance failing, const family_settings& family, checker& check) {
-  const instances::failure_check fails = [&](const std::string& text) { return check.fails(text); };
-  if (failing.is_tree) {
-    failing.tree = instances::shrink_tree(failing.tree, family.tree.k, fails);
-  } else {
-    failing.word =
-        instances::shrink_word(failing.word, instances::alphabet_bytes(family.word.kind), fails);
-  }
-  return failing;
+// The size of an instance from its text: the vertices of a tree, the bytes of a word.
+std::string size_of(const std::string& text, bool trees) {
+  if (!trees) return count_of(text.empty() ? 0 : text.size() - 1, "byte", "bytes");
+  return count_of(std::strtoull(text.c_str(), nullptr, 10), "vertex", "vertices");
 }
 
-// Prints the failing instance of run `run`, shrunk unless `no_shrink`, and what each program
-// did on it; writes it to `save` unless that is empty. Returns the exit status.
-int report_failure(instance failing, const family_settings& family, checker& check, bool no_shrink,
-                   const std::string& save, const std::string& run) {
-  const std::string first_reason = check.reason();
-  const std::string size_before = failing.size();
-  const long long checks_before = check.checks();
-  if (!no_shrink) failing = shrink(std::move(failing), family, check);
-  const long long tried = check.checks() - checks_before;
-  check.fails(failing.text());  // the results of the instance reported
-  std::printf("stress: %s on %s\n", first_reason.c_str(), run.c_str());
-  if (no_shrink) {
-    std::printf("instance of %s:\n", size_before.c_str());
-  } else {
-    std::printf("instance shrunk from %s to %s (%lld candidates tried), on which %s:\n",
-                size_before.c_str(), failing.size().c_str(), tried, check.reason().c_str());
+// The instance as shown: a tree instance as its text, a word quoted; cut when long.
+std::string shown(const std::string& text, bool trees) {
+  if (!trees) {
+    const bool newline = !text.empty() && text.back() == '\n';
+    return instances::quoted(newline ? text.substr(0, text.size() - 1) : text, shown_bytes) + "\n";
   }
-  std::fputs(failing.shown().c_str(), stdout);
-  print_results(check);
-  if (!save.empty()) {
-    std::ofstream file(save, std::ios::binary);
-    file << failing.text();
-    if (!file.flush()) {
-      std::fprintf(stderr, "stress: cannot write %s\n", save.c_str());
-      return 2;
+  if (text.size() <= 2 * shown_bytes) return text;
+  return text.substr(0, shown_bytes) + "... (" + std::to_string(text.size()) + " bytes)\n";
+}
+
+std::string results_text(const std::vector<child_result>& results, const check_settings& settings) {
+  std::string text;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const child_result& r = results[i];
+    text += settings.programs[i].name + ": " + how_it_ended(r, settings) + "\n";
+    text += "  standard output: " + instances::quoted(r.out.kept, shown_bytes, r.out.size) + "\n";
+    if (!r.err.empty()) {
+      text += "  standard error: " + instances::quoted(r.err.kept, shown_bytes, r.err.size) + "\n";
     }
   }
-  if (std::fflush(stdout) != 0) {
+  return text;
+}
+
+// Writes `content` to `path`; the error number, or 0.
+int write_file(const std::string& path, const std::string& content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  std::size_t done = 0;
+  int error = 0;
+  while (done < content.size()) {
+    const ssize_t written = write(fd, content.data() + done, content.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+bool print(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Everything a report needs besides the failure itself.
+struct report_context {
+  const check_settings* settings;
+  bool trees;
+  std::string command;  // the command line, quoted for a shell
+  unsigned long long seed;
+  std::string save;    // or empty
+  std::string corpus;  // or empty
+  bool write_failed = false;
+};
+
+// Writes the failing instance into the corpus folder, with a text file beside it.
+void keep_in_corpus(report_context& context, const std::string& name, const failure& f,
+                    const std::string& where) {
+  if (context.corpus.empty()) return;
+  const std::string base = context.corpus + "/" + name;
+  std::string about = "command: " + context.command + "\n";
+  about += "seed: " + std::to_string(context.seed) + "\n";
+  about += where + "\n";
+  about += "kind: " + std::string(kind_names[static_cast<int>(f.why.kind)]) + "\n";
+  about += "failure: " + f.why.reason + "\n";
+  about += "instance: " + size_of(f.text, context.trees) + ", " + name + ".in\n";
+  about += results_text(f.results, *context.settings);
+  for (const auto& [path, content] :
+       {std::pair<std::string, const std::string&>{base + ".in", f.text}, {base + ".txt", about}}) {
+    if (const int error = write_file(path, content); error != 0) {
+      std::fprintf(stderr, "stress: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+      context.write_failed = true;
+    }
+  }
+}
+
+void save_instance(report_context& context, const std::string& text) {
+  if (context.save.empty()) return;
+  if (const int error = write_file(context.save, text); error != 0) {
+    std::fprintf(stderr, "stress: cannot write %s: %s\n", context.save.c_str(),
+                 std::strerror(error));
+    context.write_failed = true;
+  }
+}
+
+// The status after a report: 1, or 2 when it could not be written whole.
+int finish_report(const report_context& context) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "stress: cannot write the result: %s\n", std::strerror(errno));
     return 2;
   }
-  return 1;
+  return context.write_failed ? 2 : 1;
 }
 
-}  // namespace
+int interrupted_status() {
+  const int signal_number = interrupted_by.load();
+  std::fflush(stdout);
+  return 128 + signal_number;
+}
 
-int main(int argc, char** argv) {
+std::string interrupted_text() {
+  const int signal_number = interrupted_by.load();
+  return std::string("stress: interrupted by ") + (signal_number == SIGINT    ? "SIGINT"
+                                                   : signal_number == SIGTERM ? "SIGTERM"
+                                                                              : "SIGHUP");
+}
+
+// Reports a failing run: as generated, checked once more, then shrunk within --shrink-time.
+int report_failure(job_pool& pool, const family_settings& family, report_context& context,
+                   failure found, unsigned long long run, unsigned long long runs, bool no_shrink,
+                   double shrink_time) {
+  const check_settings& settings = *context.settings;
+  const std::string run_text = "run " + std::to_string(run) + " of " + std::to_string(runs);
+  const std::string name = std::string(family.trees ? "tree" : "word") + "-seed" +
+                           std::to_string(context.seed) + "-run" + std::to_string(run);
+  print("stress: " + found.why.reason + " on " + run_text + " (seed " +
+        std::to_string(context.seed) + ")\n");
+  print("instance as generated, " + size_of(found.text, family.trees) + ":\n" +
+        shown(found.text, family.trees) + results_text(found.results, settings));
+  std::fflush(stdout);
+  save_instance(context, found.text);
+  keep_in_corpus(context, name, found, "run: " + run_text);
+
+  // A failure that does not come back is not shrunk.
+  const auto again = pool.first(
+      1, [&](unsigned long long) { return found.text; }, found.why.reason);
+  if (interrupted_by.load() != 0) {
+    print(interrupted_text() + " before shrinking (seed " + std::to_string(context.seed) + ")\n");
+    finish_report(context);
+    return interrupted_status();
+  }
+  if (!pool.problem().empty() || pool.out_of_memory()) return -1;
+  if (!again) {
+    print(
+        "stress: the failure did not come back when the instance was run again: flaky, not "
+        "shrunk; on the second run:\n" +
+        results_text(pool.first_checker().results(), settings));
+    return finish_report(context);
+  }
+  if (no_shrink) return finish_report(context);
+
+  failure best = *again;
+  unsigned long long tried = 0;
+  const auto deadline = seconds_clock::now() + std::chrono::duration_cast<seconds_clock::duration>(
+                                                   std::chrono::duration<double>(shrink_time));
+  struct stop_shrinking {};
+  const instances::first_failing test =
+      [&](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
+    if (seconds_clock::now() >= deadline) throw stop_shrinking{};
+    auto failing = pool.first(
+        texts.size(), [&](unsigned long long i) { return texts[i]; }, found.why.reason, nullptr,
+        deadline);
+    if (pool.stopped()) throw stop_shrinking{};
+    tried += failing ? failing->index + 1 : texts.size();
+    if (!failing) return std::nullopt;
+    best = std::move(*failing);
+    return best.index;
+  };
+  bool complete = true;
+  try {
+    if (family.trees) {
+      instances::tree_instance tree;
+      std::istringstream in(found.text);
+      int n = 0;
+      in >> n >> tree.k;
+      tree.parents.resize(n > 0 ? static_cast<std::size_t>(n) - 1 : 0);
+      for (int& p : tree.parents) in >> p;
+      instances::shrink_tree(std::move(tree), family.tree.k, test, pool.size());
+    } else {
+      instances::shrink_word(found.text.substr(0, found.text.size() - 1),
+                             instances::alphabet_bytes(family.word.kind), test, pool.size());
+    }
+  } catch (const stop_shrinking&) {
+    complete = false;
+  }
+  if (!pool.problem().empty() || pool.out_of_memory()) return -1;
+  std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to " +
+                    size_of(best.text, family.trees) + " (" +
+                    count_of(tried, "candidate", "candidates") + " tried";
+  if (interrupted_by.load() != 0) {
+    how = interrupted_text() + " while shrinking; " + how;
+  } else if (!complete) {
+    how += ", stopped by --shrink-time " + seconds_text(shrink_time) + " s";
+  }
+  print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
+        results_text(best.results, settings));
+  save_instance(context, best.text);
+  keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text + ", shrunk");
+  const int status = finish_report(context);
+  return interrupted_by.load() != 0 ? interrupted_status() : status;
+}
+
+// The instance files of a corpus folder that suit the family, in name order.
+std::vector<std::string> corpus_files(const std::string& folder, bool trees) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  const std::string other = trees ? "word-" : "tree-";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0 &&
+        name.rfind(other, 0) != 0) {
+      names.push_back(name);
+    }
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string shell_quoted(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_-+=.,/:@%") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Creates the folder if it does not exist; the error number, or 0.
+int prepare_folder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+int run_stress(int argc, char** argv, int closed_descriptors) {
   CLI::App app{
       "Runs two or more programs on random instances of one family and stops at the first\n"
       "instance on which their standard outputs or exit statuses differ, or one of them writes\n"
-      "to standard error, is killed by a signal or runs out of time. Prints that instance,\n"
-      "shrunk to a small one that still fails, with what each program did.\n"
+      "to standard error, is killed by a signal or runs out of time or memory. Prints that\n"
+      "instance as generated, then shrunk to a small one that fails the same way, with what\n"
+      "each program did.\n"
       "Exit status: 0 no difference found, 1 a difference found, 2 a usage error, a program\n"
-      "that cannot be run, or a result that cannot be written."};
+      "that cannot be run, a result that cannot be written or no memory left for stress;\n"
+      "130, 143 or 129 after SIGINT, SIGTERM or SIGHUP."};
   std::string family;
   std::vector<std::string> names;
   long long runs = 1000;
   unsigned long long seed = std::random_device{}();
   double timeout = 10;
+  long long jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  long long memory_mib = 0;
+  double shrink_time = 60;
   bool quiet = false;
   bool no_shrink = false;
   std::string save;
+  std::string corpus;
   app.add_option("--family", family,
                  "instances: tree (for the tree counters) or word (for the preorder programs)")
       ->required()
@@ -277,12 +708,25 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--seed", seed,
-                 "seed of the random generator; the same seed repeats a run "
+                 "seed of the random generator; the same seed repeats a run, for any --jobs "
                  "(default: drawn, and printed)");
   app.add_option("--timeout", timeout, "seconds a program may run on one instance")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app.add_option("--save", save, "write the shrunk failing instance to this file");
+  app.add_option("--jobs", jobs, "programs run at once (default: the number of online cores)")
+      ->check(CLI::Range(1, 1024));
+  app.add_option("--memory", memory_mib,
+                 "address-space limit of each program run, in MiB (as ulimit -v sets it); "
+                 "running out of it is a failure of its own")
+      ->check(CLI::Range(1LL, 1LL << 30));
+  app.add_option("--shrink-time", shrink_time, "seconds that shrinking may take at most")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--save", save,
+                 "write the failing instance to this file: as generated, then shrunk");
+  app.add_option("--corpus", corpus,
+                 "folder of kept failures: its instances are checked first, and every failure "
+                 "found is written there");
   app.add_flag("--no-shrink", no_shrink, "report the failing instance as it was generated");
   app.add_flag("--quiet", quiet, "no progress line on standard error");
 
@@ -326,12 +770,24 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (app.count("--save") > 0 && save.empty()) {
+    std::fputs("stress: --save: the path is empty\n", stderr);
+    return 2;
+  }
+  if (app.count("--corpus") > 0 && corpus.empty()) {
+    std::fputs("stress: --corpus: the path is empty\n", stderr);
+    return 2;
+  }
+  if ((closed_descriptors & (1 << STDOUT_FILENO)) != 0) {
+    std::fputs("stress: cannot write the result: standard output is closed\n", stderr);
+    return 2;
+  }
 
   if (names.size() < 2) {
     std::fputs("stress: --programs takes two or more programs, to compare\n", stderr);
     return 2;
   }
-  std::vector<program> programs;
+  check_settings settings;
   const std::string folder = own_folder();
   for (const std::string& name : names) {
     const std::string path = name.find('/') == std::string::npos ? folder + "/" + name : name;
@@ -339,10 +795,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "stress: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
       return 2;
     }
-    programs.push_back({name, path});
+    settings.programs.push_back({name, path});
   }
   std::vector<std::string> bases;
-  for (const program& p : programs) bases.push_back(base_name(p.path));
+  for (const program& p : settings.programs) bases.push_back(base_name(p.path));
   auto has = [&](const char* base) {
     return std::find(bases.begin(), bases.end(), base) != bases.end();
   };
@@ -360,24 +816,129 @@ int main(int argc, char** argv) {
         stderr);
   }
 
-  checker check(std::move(programs), timeout);
-  progress shown_progress(!quiet);
-  std::mt19937_64 rng(seed);
-  for (long long run = 1; run <= runs; ++run) {
-    shown_progress.update(run - 1, runs);
-    instance made = generate(family_of_instances, rng);
-    if (!check.fails(made.text())) continue;
-    shown_progress.finish();
-    const std::string which = "run " + std::to_string(run) + " of " + std::to_string(runs) +
-                              " (seed " + std::to_string(seed) + ")";
-    return report_failure(std::move(made), family_of_instances, check, no_shrink, save, which);
+  // The files that a failure goes to must be writable before the first run.
+  bool save_created = false;
+  if (!save.empty()) {
+    save_created = access(save.c_str(), F_OK) != 0;
+    const int fd = open(save.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::fprintf(stderr, "stress: cannot write %s: %s\n", save.c_str(), std::strerror(errno));
+      return 2;
+    }
+    close(fd);
   }
-  shown_progress.update(runs, runs);
+  if (!corpus.empty()) {
+    if (const int error = prepare_folder(corpus); error != 0) {
+      std::fprintf(stderr, "stress: cannot write to the corpus folder %s: %s\n", corpus.c_str(),
+                   std::strerror(error));
+      return 2;
+    }
+  }
+
+  // From here on children run: an interruption ends them before stress ends.
+  const sigset_t interrupting = interrupting_signals();
+  pthread_sigmask(SIG_BLOCK, &interrupting, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  instances::adopt_orphans();
+  instances::child_groups groups;
+  std::thread([&groups, interrupting] {
+    int signal_number = 0;
+    while (sigwait(&interrupting, &signal_number) != 0) {
+    }
+    interrupted_by.store(signal_number);
+    groups.stop_all();
+  }).detach();
+  settings.timeout = timeout;
+  settings.groups = &groups;
+  if (memory_mib > 0) settings.memory = static_cast<unsigned long long>(memory_mib) << 20;
+
+  std::string command;
+  for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + shell_quoted(argv[i]);
+  report_context context{&settings, trees, command, seed, save, corpus};
+  job_pool pool(static_cast<std::size_t>(jobs), settings);
+  progress shown_progress(!quiet, seed, static_cast<unsigned long long>(runs));
+  auto fatal = [&]() {
+    shown_progress.finish();
+    if (pool.out_of_memory()) {
+      std::fputs("stress: out of memory: an instance or an output is too large to hold\n", stderr);
+    } else {
+      std::fprintf(stderr, "stress: %s\n", pool.problem().c_str());
+    }
+    return 2;
+  };
+  auto stopped_early = [&]() { return !pool.problem().empty() || pool.out_of_memory(); };
+
+  shown_progress.update(0, true);
+  // The kept failures come first.
+  if (!corpus.empty()) {
+    const std::vector<std::string> files = corpus_files(corpus, trees);
+    std::string unreadable;
+    auto read_file = [&](unsigned long long i) {
+      std::ifstream in(corpus + "/" + files[i], std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      return content.str();
+    };
+    const auto failing = pool.first(files.size(), read_file, std::nullopt);
+    if (stopped_early()) return fatal();
+    if (failing) {
+      shown_progress.finish();
+      print("stress: " + failing->why.reason + " on the corpus instance " + corpus + "/" +
+            files[failing->index] + "\ninstance of " + size_of(failing->text, trees) + ":\n" +
+            shown(failing->text, trees) + results_text(failing->results, settings));
+      return interrupted_by.load() != 0 ? interrupted_status() : finish_report(context);
+    }
+    if (interrupted_by.load() != 0) {
+      shown_progress.finish();
+      print(interrupted_text() + " while checking the corpus (seed " + std::to_string(seed) +
+            ")\n");
+      return interrupted_status();
+    }
+  }
+
+  auto make_run = [&](unsigned long long i) {
+    return generate(family_of_instances, seed, i + 1).text();
+  };
+  auto failing =
+      pool.first(static_cast<unsigned long long>(runs), make_run, std::nullopt, &shown_progress);
+  if (stopped_early()) return fatal();
+  shown_progress.update(pool.passed(), true);
   shown_progress.finish();
-  std::printf("stress: no difference in %lld runs (seed %llu)\n", runs, seed);
-  if (std::fflush(stdout) != 0) {
+  if (failing) {
+    const unsigned long long run = failing->index + 1;
+    const int status =
+        report_failure(pool, family_of_instances, context, std::move(*failing), run,
+                       static_cast<unsigned long long>(runs), no_shrink, shrink_time);
+    return status < 0 ? fatal() : status;
+  }
+  if (interrupted_by.load() != 0) {
+    print(interrupted_text() + " after " + count_of(pool.passed(), "run", "runs") + " of " +
+          std::to_string(runs) + ", no difference so far (seed " + std::to_string(seed) + ")\n");
+    return interrupted_status();
+  }
+  if (save_created) unlink(save.c_str());
+  print("stress: no difference in " +
+        count_of(static_cast<unsigned long long>(runs), "run", "runs") + " (seed " +
+        std::to_string(seed) + ")\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "stress: cannot write the result: %s\n", std::strerror(errno));
     return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything else is opened, so that no file takes the place of a closed standard stream.
+  const int closed = instances::open_standard_descriptors();
+  int status = 2;
+  try {
+    status = run_stress(argc, argv, closed);
+  } catch (const std::bad_alloc&) {
+    std::fputs("stress: out of memory: an instance or an output is too large to hold\n", stderr);
+    status = 2;
+  }
+  instances::end_strays();
+  return status;
 }
