@@ -4,6 +4,7 @@
 // A range such as --n 10..20 draws the value from the seed.
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
       "instance."};
   app.require_subcommand(1);
   unsigned long long seed = 1;
-  app.add_option("--seed", seed, "seed of the random generator")->capture_default_str();
+  instances::add_integer_option(app, "--seed", seed, 0, ULLONG_MAX, "seed of the random generator");
+  instances::add_version_flag(app);
   app.fallthrough();
 
   CLI::App* tree = app.add_subcommand("tree", "a tree instance: \"n K\", then the parents");

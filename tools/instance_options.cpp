@@ -1,6 +1,15 @@
 #include "tools/instance_options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace instances {
@@ -32,13 +41,135 @@ CLI::Option* add_choice(CLI::App& app, const std::string& name, Enum& target,
       ->default_str(std::string(names[static_cast<std::size_t>(target)]));
 }
 
+// An option that takes one value written as text: `refusal` gives the cause of a usage error
+// for a text (empty when the text is accepted), and `store` keeps an accepted one.
+CLI::Option* add_text_option(CLI::App& app, const std::string& name, const std::string& description,
+                             const std::string& type, const std::string& default_text,
+                             std::function<std::string(const std::string&)> refusal,
+                             std::function<void(const std::string&)> store) {
+  CLI::Validator valid([refusal](std::string& text) { return refusal(text); }, "", type);
+  return app.add_option_function<std::string>(name, std::move(store), description)
+      ->check(valid)
+      ->type_name(type)
+      ->default_str(default_text);
+}
+
+template <class Integer>
+CLI::Option* add_integer(CLI::App& app, const std::string& name, Integer& value, Integer min,
+                         Integer max, const std::string& description) {
+  const std::string bounds = std::to_string(min) + ".." + std::to_string(max);
+  return add_text_option(
+      app, name, description + " (within " + bounds + ")", "INT", std::to_string(value),
+      [min, max, bounds](const std::string& text) -> std::string {
+        Integer parsed = 0;
+        const decimal_status status = parse_decimal(text, parsed);
+        if (status == decimal_status::not_decimal) {
+          return "\"" + text + "\" is not a decimal integer within " + bounds;
+        }
+        if (status == decimal_status::out_of_range || parsed < min || parsed > max) {
+          return "\"" + text + "\" is not within " + bounds;
+        }
+        return "";
+      },
+      [&value](const std::string& text) { parse_decimal(text, value); });
+}
+
+// A number of seconds as written: an optional sign, digits with an optional fraction and an
+// optional decimal exponent. Nothing when `text` is anything else, or too large for a double.
+std::optional<double> parse_seconds(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);  // from_chars takes no plus sign
+  const std::string_view body = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  // from_chars also reads "inf", "nan" and hexadecimal digits after "0x": keep to decimal.
+  if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '.') ||
+      body.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value + 0.0;  // -0 is 0
+}
+
+// `value` in plain decimal digits, never in exponent form.
+std::string plain_number(double value) {
+  char text[400];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
+// The program's name for messages: its name as run, without the folder.
+std::string program_name(const CLI::App& app) {
+  std::string name = app.get_name();
+  name.erase(0, name.rfind('/') + 1);
+  return name.empty() ? "program" : name;
+}
+
+// Writes `text` to standard output; on failure reports it and returns false.
+bool write_output(const std::string& text, const char* what, const CLI::App& app) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  const int error = errno;
+  std::fprintf(stderr, "%s: cannot write the %s: %s\n", program_name(app).c_str(), what,
+               std::strerror(error));
+  return false;
+}
+
+// A message of the command-line parser as one line that reads on after "<program>: ".
+std::string one_line(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+      !std::isupper(static_cast<unsigned char>(message[1]))) {
+    message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  }
+  return message;
+}
+
 }  // namespace
+
+CLI::Option* add_integer_option(CLI::App& app, const std::string& name, long long& value,
+                                long long min, long long max, const std::string& description) {
+  return add_integer(app, name, value, min, max, description);
+}
+
+CLI::Option* add_integer_option(CLI::App& app, const std::string& name, unsigned long long& value,
+                                unsigned long long min, unsigned long long max,
+                                const std::string& description) {
+  return add_integer(app, name, value, min, max, description);
+}
+
+CLI::Option* add_seconds_option(CLI::App& app, const std::string& name, double& value, double min,
+                                double max, const std::string& description) {
+  const std::string bounds = plain_number(min) + ".." + plain_number(max);
+  return add_text_option(
+      app, name, description + " (within " + bounds + ")", "SECONDS", plain_number(value),
+      [min, max, bounds](const std::string& text) -> std::string {
+        const auto seconds = parse_seconds(text);
+        if (!seconds || *seconds < min || *seconds > max) {
+          return "\"" + text + "\" is not a number of seconds within " + bounds;
+        }
+        return "";
+      },
+      [&value](const std::string& text) { value = *parse_seconds(text); });
+}
+
+CLI::Option* add_version_flag(CLI::App& app) {
+  return app.set_version_flag(
+      "--version", [&app] { return program_name(app) + " " PROJECT_VERSION; },
+      "print the name and version of the program, and exit");
+}
 
 CLI::Option* add_range_option(CLI::App& app, const std::string& name, int_range& range,
                               const std::string& description, long long min, long long max) {
-  const std::string bounds = "LOW..HIGH or VALUE, within " + range_text({min, max});
-  CLI::Validator valid(
-      [min, max](std::string& text) -> std::string {
+  return add_text_option(
+      app, name, description + " (LOW..HIGH or VALUE, within " + range_text({min, max}) + ")",
+      "RANGE", range_text(range),
+      [min, max](const std::string& text) -> std::string {
         const auto parsed = parse_range(text);
         if (!parsed) return "\"" + text + "\" is not a range LOW..HIGH (LOW <= HIGH) or a number";
         if (parsed->low < min || parsed->high > max) {
@@ -46,14 +177,7 @@ CLI::Option* add_range_option(CLI::App& app, const std::string& name, int_range&
         }
         return "";
       },
-      "", "range");
-  return app
-      .add_option_function<std::string>(
-          name, [&range](const std::string& text) { range = *parse_range(text); },
-          description + " (" + bounds + ")")
-      ->check(valid)
-      ->type_name("RANGE")
-      ->default_str(range_text(range));
+      [&range](const std::string& text) { range = *parse_range(text); });
 }
 
 void add_tree_options(CLI::App& app, tree_settings& settings, const std::string& group) {
@@ -87,8 +211,8 @@ void add_tree_options(CLI::App& app, tree_settings& settings, const std::string&
       ->group(group);
   add_range_option(app, "--n", settings.n, "number of vertices", 1, 1 << 30)->group(group);
   add_range_option(app, "--k", settings.k, "the parameter K", INT32_MIN, INT32_MAX)->group(group);
-  app.add_option("--leaves", settings.leaves, "leaves of a broom's star (default n/2)")
-      ->check(CLI::NonNegativeNumber)
+  add_integer_option(app, "--leaves", settings.leaves, 0, 1 << 30,
+                     "leaves of a broom's star, 0 for n/2")
       ->group(group);
   app.add_flag("--relabel", settings.relabel,
                "renumber the vertices of every tree, so that parents may exceed children")
@@ -127,10 +251,22 @@ const char* const alphabets_help =
 
 int parse_arguments(CLI::App& app, int argc, char** argv) {
   try {
-    app.parse(argc, argv);
+    if (argc > 0 && argv[0] != nullptr) {
+      app.parse(argc, argv);
+    } else {
+      std::vector<std::string> none;  // no program name given
+      app.parse(none);
+    }
+  } catch (const CLI::CallForHelp&) {
+    return write_output(app.help(), "help", app) ? 0 : 2;
+  } catch (const CLI::CallForAllHelp&) {
+    return write_output(app.help("", CLI::AppFormatMode::All), "help", app) ? 0 : 2;
+  } catch (const CLI::CallForVersion& version) {
+    return write_output(std::string(version.what()) + "\n", "version", app) ? 0 : 2;
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : 2;
+    if (error.get_exit_code() == 0) return 0;
+    std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(), one_line(error.what()).c_str());
+    return 2;
   }
   return -1;
 }

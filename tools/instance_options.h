@@ -21,12 +21,33 @@ void add_word_options(CLI::App& app, word_settings& settings, const std::string&
 CLI::Option* add_range_option(CLI::App& app, const std::string& name, int_range& range,
                               const std::string& description, long long min, long long max);
 
+// An option that takes one decimal integer within [min, max]: an optional sign and digits,
+// leading zeros still decimal ("010" is 10); anything else, or a value outside the range, is a
+// usage error that names the option and the range in plain numbers. The value that `value`
+// holds is shown as the default (override with ->default_str).
+CLI::Option* add_integer_option(CLI::App& app, const std::string& name, long long& value,
+                                long long min, long long max, const std::string& description);
+CLI::Option* add_integer_option(CLI::App& app, const std::string& name, unsigned long long& value,
+                                unsigned long long min, unsigned long long max,
+                                const std::string& description);
+// An option that takes a finite decimal number of seconds within [min, max]: an optional sign,
+// digits with an optional fraction and an optional decimal exponent ("0.5", "2", "1e-3"); no
+// NaN, no infinities, no hex.
+CLI::Option* add_seconds_option(CLI::App& app, const std::string& name, double& value, double min,
+                                double max, const std::string& description);
+
+// Adds --version, which prints "<program> <version>" (the program as it was run, without its
+// folder) on standard output and ends the program with status 0.
+CLI::Option* add_version_flag(CLI::App& app);
+
 // Texts for the help: what each tree shape and each alphabet is.
 extern const char* const tree_shapes_help;
 extern const char* const alphabets_help;
 
-// Parses the command line. Returns -1 when the program should go on; otherwise the exit status
-// after --help (0) or after a usage error has been reported on standard error (2).
+// Parses the command line. Returns -1 when the program should go on; otherwise the exit status:
+// 0 after --help or --version was written to standard output, 2 after a usage error was
+// reported on standard error as one line "<program>: <cause>" (the program is the last part of
+// argv[0]), or after the help or the version could not be written.
 int parse_arguments(CLI::App& app, int argc, char** argv);
 
 }  // namespace instances

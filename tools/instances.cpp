@@ -133,12 +133,53 @@ std::string make_word(alphabet kind, int length, word_order order, std::mt19937_
   return word;
 }
 
+namespace {
+
+// The digits of `text` after an optional sign, or nothing when that is not at least one digit
+// and digits only; `negative` tells the sign.
+std::optional<std::string_view> decimal_digits(std::string_view text, bool& negative) {
+  negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return text;
+}
+
+template <class Integer>
+decimal_status read_digits(std::string_view digits, Integer& value) {
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (error == std::errc::result_out_of_range) return decimal_status::out_of_range;
+  return error == std::errc() && stop == end ? decimal_status::ok : decimal_status::not_decimal;
+}
+
+}  // namespace
+
+decimal_status parse_decimal(std::string_view text, long long& value) {
+  bool negative = false;
+  const auto digits = decimal_digits(text, negative);
+  if (!digits) return decimal_status::not_decimal;
+  // from_chars takes the minus sign itself, so that the most negative value is read too.
+  return read_digits(negative ? text : *digits, value);
+}
+
+decimal_status parse_decimal(std::string_view text, unsigned long long& value) {
+  bool negative = false;
+  const auto digits = decimal_digits(text, negative);
+  if (!digits) return decimal_status::not_decimal;
+  unsigned long long magnitude = 0;
+  const decimal_status status = read_digits(*digits, magnitude);
+  if (status != decimal_status::ok) return status;
+  if (negative && magnitude != 0) return decimal_status::out_of_range;
+  value = magnitude;
+  return decimal_status::ok;
+}
+
 std::optional<int_range> parse_range(std::string_view text) {
   auto number = [](std::string_view digits, long long& value) {
-    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, value);
-    return !digits.empty() && error == std::errc() && stop == end;
+    return parse_decimal(digits, value) == decimal_status::ok;
   };
   int_range range;
   const std::size_t dots = text.find("..");
@@ -170,7 +211,8 @@ tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64&
   const int n = static_cast<int>(draw(settings.n, rng));
   tree_instance instance;
   instance.k = draw(settings.k, rng);
-  instance.parents = make_tree(shape, n, rng, settings.leaves);
+  instance.parents =
+      make_tree(shape, n, rng, static_cast<int>(std::min<long long>(settings.leaves, n)));
   if (settings.relabel) instance.parents = relabel(instance.parents, rng);
   return instance;
 }

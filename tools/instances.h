@@ -82,7 +82,17 @@ struct int_range {
   long long high = 0;
 };
 
-// The range that `text` writes, or nothing when it is not a range or low exceeds high.
+// How a decimal integer was read: an optional sign and at least one digit, nothing else.
+enum class decimal_status { ok, not_decimal, out_of_range };
+
+// Reads `text` as a decimal integer into `value`: an optional sign ("+" or "-") and digits,
+// leading zeros still decimal ("010" is 10). Hexadecimal, spaces and any other character are
+// not decimal; a value that the type cannot hold is out of range. `value` is set only on ok.
+decimal_status parse_decimal(std::string_view text, long long& value);
+decimal_status parse_decimal(std::string_view text, unsigned long long& value);
+
+// The range that `text` writes, or nothing when it is not a range or low exceeds high. Each end
+// is a decimal integer as parse_decimal reads it.
 std::optional<int_range> parse_range(std::string_view text);
 std::string range_text(int_range range);
 
@@ -94,7 +104,7 @@ struct tree_settings {
   std::vector<tree_shape> shapes{tree_shape::random};  // each instance draws one
   int_range n{10, 10};
   int_range k{3, 3};
-  int leaves = 0;        // of a broom; 0 for n/2
+  long long leaves = 0;  // of a broom; 0 for n/2
   bool relabel = false;  // renumber every instance
 };
 
