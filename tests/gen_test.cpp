@@ -16,17 +16,13 @@ namespace {
 
 using testing_support::program_path;
 
-instances::child_result run_gen(const std::vector<std::string>& args) {
-  instances::child_input no_input;
-  no_input.set("");
-  return instances::run_child(program_path("gen"), no_input, 600, args);
+testing_support::process_result run_gen(const std::vector<std::string>& args) {
+  return testing_support::run_path(program_path("gen"), args);
 }
 
 // Runs the shell script `script`, in which "$0" is the path of gen: for redirections and limits.
-instances::child_result run_gen_in_shell(const std::string& script) {
-  instances::child_input no_input;
-  no_input.set("");
-  return instances::run_child("/bin/sh", no_input, 600, {"-c", script, program_path("gen")});
+testing_support::process_result run_gen_in_shell(const std::string& script) {
+  return testing_support::run_path("/bin/sh", {"-c", script, program_path("gen")});
 }
 
 struct usage_case {
