@@ -2,10 +2,21 @@
 // instance that shows it, crashes, hangs and messages count as differences, a seed repeats a run,
 // usage errors are reported, and gen writes the instances it is asked for.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/process.h"
@@ -20,6 +31,89 @@ testing_support::process_result run_tool(const std::string& tool,
                                          const std::vector<std::string>& args) {
   return testing_support::run_path(program_path(tool), args);
 }
+
+// A shell script that runs `body`, removed when the object goes away.
+class script {
+ public:
+  explicit script(const std::string& body) : file_("#!/bin/sh\n" + body) {
+    chmod(file_.path().c_str(), 0755);
+  }
+  const std::string& path() const { return file_.path(); }
+
+ private:
+  temp_file file_;
+};
+
+// The process ids listed in a file, one a line.
+std::vector<pid_t> pids_in(const temp_file& file) {
+  std::istringstream in(file.read());
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// True while the process runs (it is neither gone nor a zombie).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+// A killed process goes a moment after the signal: each gets a second for it.
+void expect_all_gone(const temp_file& pid_file) {
+  for (const pid_t pid : pids_in(pid_file)) {
+    for (int i = 0; i < 100 && alive(pid); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(alive(pid)) << "process " << pid;
+  }
+}
+
+// Runs stress with a limit of its own, so that a hang fails the test instead of stalling it.
+instances::child_result run_stress_guarded(const std::vector<std::string>& args) {
+  instances::child_options options;
+  options.args = args;
+  options.timeout_seconds = 120;
+  instances::child_result result = instances::run_child(program_path("stress"), options);
+  EXPECT_FALSE(result.timed_out) << "stress did not end";
+  return result;
+}
+
+// A temporary folder, removed with what it holds when the object goes away.
+class temp_folder {
+ public:
+  temp_folder() {
+    char name[] = "/tmp/stress-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~temp_folder() {
+    for (const std::string& name : files()) unlink((path_ + "/" + name).c_str());
+    rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path_.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+      }
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+ private:
+  std::string path_;
+};
 
 // Sets an environment variable for the programs that stress runs, while it lives.
 class scoped_environment {
@@ -183,6 +277,268 @@ TEST(Stress, HelpExplainsEveryOption) {
         "arbitrary",   "admissible", "Exit status", "K = 3"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
+}
+
+// The runner itself: a background process that keeps the output open does not hold up the run,
+// and it is ended with the program.
+TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
+  temp_file pids;
+  instances::child_options options;
+  options.args = {"-c", "sleep 30 & echo $! > " + pids.path() + "; echo hi"};
+  options.timeout_seconds = 20;
+  const auto result = instances::run_child("/bin/sh", options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out.kept, "hi\n");
+  ASSERT_EQ(pids_in(pids).size(), 1u);
+  expect_all_gone(pids);
+}
+
+struct hang_case {
+  const char* name;
+  std::string body;  // of a script, run next to preorder_greedy; $PIDS lists what it starts
+  std::vector<std::string> args;
+  int status;
+  const char* report;  // a part of standard output
+};
+
+// Programs that leave processes behind end in time, and none of those processes outlives stress.
+TEST(Stress, LeftoverProcessesNeitherStallNorSurvive) {
+  temp_file pids;
+  const std::string greedy = program_path("preorder_greedy");
+  const hang_case cases[] = {
+      {"a child of the program keeps writing",
+       "yes & echo $! >> " + pids.path() + "\nwait\n",
+       {"--timeout", "0.5", "--no-shrink"},
+       1,
+       "ran out of time on run 1 of 20"},
+      {"a background process holds standard output",
+       "sleep 30 & echo $! >> " + pids.path() + "\nexec " + greedy + "\n",
+       {},
+       0,
+       "stress: no difference in 20 runs (seed 2)\n"},
+      {"a background process leaves the group",
+       "setsid sleep 30 > /dev/null 2>&1 & echo $! >> " + pids.path() + "\nexec " + greedy + "\n",
+       {},
+       0,
+       "stress: no difference in 20 runs (seed 2)\n"},
+  };
+  for (const hang_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const script program(c.body);
+    std::vector<std::string> args = {"--family",
+                                     "word",
+                                     "--alphabet",
+                                     "letters",
+                                     "--runs",
+                                     "20",
+                                     "--seed",
+                                     "2",
+                                     "--quiet",
+                                     "--programs",
+                                     "preorder_greedy," + program.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = run_stress_guarded(args);
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_NE(result.out.kept.find(c.report), std::string::npos) << result.out.kept;
+    EXPECT_FALSE(pids_in(pids).empty());
+    expect_all_gone(pids);
+  }
+}
+
+// SIGINT ends every running program, and the summary names the seed.
+TEST(Stress, InterruptedRunLeavesNothingBehind) {
+  temp_file pids;
+  temp_file out;
+  const script slow("echo $$ >> " + pids.path() + "\nsleep 30 & echo $! >> " + pids.path() +
+                    "\nexec sleep 30\n");
+  const std::string stress = program_path("stress");
+  const std::vector<std::string> args = {
+      stress, "--family", "tree",   "--runs", "5",          "--seed",
+      "3",    "--quiet",  "--jobs", "2",      "--programs", slow.path() + "," + slow.path()};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+    execv(stress.c_str(), argv.data());
+    _exit(127);
+  }
+  // Waits until two programs run, with both their background processes.
+  for (int i = 0; i < 1000 && pids_in(pids).size() < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(pids_in(pids).size(), 4u);
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(out.read(),
+            "stress: interrupted by SIGINT after 0 runs of 5, no difference so far "
+            "(seed 3)\n");
+  expect_all_gone(pids);
+}
+
+// Every failure goes to the corpus, which is checked first on the next start.
+TEST(Stress, CorpusKeepsFailuresAndReplaysThem) {
+  const temp_folder corpus;
+  const std::vector<std::string> common = {"--family", "word",     "--alphabet", "letters",
+                                           "--length", "10..20",   "--runs",     "50",
+                                           "--quiet",  "--corpus", corpus.path()};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--seed", "5", "--programs", "preorder_greedy,wrong_answer"});
+  const auto found = run_tool("stress", args);
+  EXPECT_EQ(found.exit_code, 1);
+  const std::vector<std::string> files = {"word-seed5-run1-shrunk.in", "word-seed5-run1-shrunk.txt",
+                                          "word-seed5-run1.in", "word-seed5-run1.txt"};
+  ASSERT_EQ(corpus.files(), files);
+  EXPECT_EQ(corpus.read(files[0]), "ba\n");
+  const std::string about = corpus.read(files[1]);
+  for (const char* part :
+       {"command: ", "seed: 5\n", "run: run 1 of 50, shrunk\n", "kind: different output\n",
+        "failure: preorder_greedy and wrong_answer print different outputs\n",
+        "instance: 2 bytes, word-seed5-run1-shrunk.in\n",
+        "wrong_answer: exit status 0\n  standard output: \"ba\\n\"\n"}) {
+    EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
+  }
+  const std::string generated = corpus.read(files[2]);
+  EXPECT_GE(generated.size(), 11u);
+
+  // Replayed first: the shrunk instance sorts before the one as generated.
+  args = common;
+  args.insert(args.end(), {"--seed", "6", "--programs", "preorder_greedy,wrong_answer"});
+  const auto replayed = run_tool("stress", args);
+  EXPECT_EQ(replayed.exit_code, 1);
+  EXPECT_EQ(replayed.out.rfind("stress: preorder_greedy and wrong_answer print different outputs "
+                               "on the corpus instance " +
+                                   corpus.path() +
+                                   "/word-seed5-run1-shrunk.in\n"
+                                   "instance of 2 bytes:\n\"ba\"\n",
+                               0),
+            0u)
+      << replayed.out;
+  EXPECT_EQ(corpus.files(), files);
+
+  // Programs that agree pass the corpus and go on with random runs.
+  args = common;
+  args.insert(args.end(), {"--seed", "6", "--programs", "preorder_greedy,preorder_greedy"});
+  const auto passed = run_tool("stress", args);
+  EXPECT_EQ(passed.exit_code, 0);
+  EXPECT_EQ(passed.out, "stress: no difference in 50 runs (seed 6)\n");
+}
+
+// A failure that does not come back when run again is reported as flaky and not shrunk.
+TEST(Stress, FlakyFailureIsReportedAsSuch) {
+  temp_file once("x");
+  scoped_environment mode("WRONG_ANSWER", "once:" + once.path());
+  const auto result = run_tool("stress", {"--family", "word", "--alphabet", "letters", "--length",
+                                          "5", "--runs", "5", "--seed", "1", "--quiet", "--jobs",
+                                          "1", "--programs", "wrong_answer,wrong_answer"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out.rfind("stress: wrong_answer and wrong_answer print different outputs on "
+                             "run 1 of 5 (seed 1)\ninstance as generated, 5 bytes:\n",
+                             0),
+            0u)
+      << result.out;
+  const std::string flaky =
+      "stress: the failure did not come back when the instance was run again: flaky, not "
+      "shrunk; on the second run:\n";
+  const std::size_t at = result.out.find(flaky);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("shrunk from"), std::string::npos);
+  // The second run's outputs, both alike, end the report.
+  const std::string second = result.out.substr(at + flaky.size());
+  const std::size_t half = second.size() / 2;
+  EXPECT_EQ(second.substr(0, half), second.substr(half)) << second;
+}
+
+// The jobs share out the runs and the candidates of shrinking, but never change the report:
+// neither for a failure that comes late (runs after it are in flight) nor for a long shrink.
+TEST(Stress, EveryNumberOfJobsGivesTheSameReport) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--shape", "path,random", "--n", "1..7", "--seed", "5"},
+      {"--shape", "any", "--n", "30..60", "--seed", "3"},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options[1]);
+    std::string first;
+    for (const char* jobs : {"1", "2", "5", "16"}) {
+      SCOPED_TRACE(jobs);
+      std::vector<std::string> args = {"--family",
+                                       "tree",
+                                       "--k",
+                                       "3..4",
+                                       "--runs",
+                                       "500",
+                                       "--quiet",
+                                       "--jobs",
+                                       jobs,
+                                       "--programs",
+                                       "tree_count_pairs,tree_count_bounded"};
+      args.insert(args.end(), options.begin(), options.end());
+      const auto result = run_tool("stress", args);
+      EXPECT_EQ(result.exit_code, 1);
+      if (first.empty()) first = result.out;
+      EXPECT_EQ(result.out, first);
+    }
+    EXPECT_NE(first.find("), on which tree_count_pairs and tree_count_bounded print different "
+                         "outputs:\n4 4\n1 1 1\n"),
+              std::string::npos)
+        << first;
+  }
+}
+
+// Outputs longer than what is held compare by size and hash, and are shown cut.
+TEST(Stress, LongOutputsAreComparedWhole) {
+  const script ones("yes | head -c 3000000; echo 1\n");
+  const script twos("yes | head -c 3000000; echo 2\n");
+  const std::vector<std::string> common = {
+      "--family", "word", "--runs", "3", "--seed", "1", "--quiet", "--no-shrink", "--programs"};
+  std::vector<std::string> args = common;
+  args.push_back(ones.path() + "," + ones.path());
+  const auto same = run_tool("stress", args);
+  EXPECT_EQ(same.exit_code, 0);
+  EXPECT_EQ(same.out, "stress: no difference in 3 runs (seed 1)\n");
+  args = common;
+  args.push_back(ones.path() + "," + twos.path());
+  const auto different = run_tool("stress", args);
+  EXPECT_EQ(different.exit_code, 1);
+  EXPECT_NE(different.out.find(" print different outputs on run 1 of 3"), std::string::npos);
+  EXPECT_NE(different.out.find("\\ny\\n\" ... (3000002 bytes)\n"), std::string::npos)
+      << different.out;
+  EXPECT_LT(different.out.size(), 4000u);
+}
+
+// Under --memory, a program that fails only for want of memory is a failure of its own kind.
+TEST(Stress, RunningOutOfMemoryIsItsOwnFailure) {
+#ifdef SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  scoped_environment mode("WRONG_ANSWER", "allocate");
+  const auto result =
+      run_tool("stress", {"--family", "tree", "--runs", "3", "--seed", "1", "--quiet", "--memory",
+                          "1024", "--programs", "tree_count_pairs,wrong_answer"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out.rfind("stress: wrong_answer ran out of memory on run 1 of 3", 0), 0u)
+      << result.out;
+  EXPECT_NE(result.out.find("to 1 vertex ("), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("), on which wrong_answer ran out of memory:\n"), std::string::npos)
+      << result.out;
+}
+
+// A result that cannot be written is an error, not a silent success.
+TEST(Stress, ClosedStandardOutputIsAnError) {
+  const auto result = testing_support::run_path(
+      "/bin/sh", {"-c",
+                  "exec \"$0\" --family tree --programs tree_count_pairs,tree_count_mont "
+                  "--runs 2 --quiet >&-",
+                  program_path("stress")});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err, "stress: cannot write the result: standard output is closed\n");
 }
 
 TEST(Gen, WritesTheInstanceAskedFor) {

@@ -704,24 +704,22 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
       ->required()
       ->delimiter(',')
       ->type_name("PROGRAM,PROGRAM[,...]");
-  app.add_option("--runs", runs, "number of random instances")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  app.add_option("--seed", seed,
-                 "seed of the random generator; the same seed repeats a run, for any --jobs "
-                 "(default: drawn, and printed)");
-  app.add_option("--timeout", timeout, "seconds a program may run on one instance")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  app.add_option("--jobs", jobs, "programs run at once (default: the number of online cores)")
-      ->check(CLI::Range(1, 1024));
-  app.add_option("--memory", memory_mib,
-                 "address-space limit of each program run, in MiB (as ulimit -v sets it); "
-                 "running out of it is a failure of its own")
-      ->check(CLI::Range(1LL, 1LL << 30));
-  app.add_option("--shrink-time", shrink_time, "seconds that shrinking may take at most")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
+  instances::add_integer_option(app, "--runs", runs, 1, LLONG_MAX, "number of random instances");
+  instances::add_integer_option(app, "--seed", seed, 0, ULLONG_MAX,
+                                "seed of the random generator; the same seed repeats a run, for "
+                                "any --jobs (default: drawn, and printed)")
+      ->default_str("");
+  instances::add_seconds_option(app, "--timeout", timeout, 0.001, 1e9,
+                                "seconds a program may run on one instance");
+  instances::add_integer_option(app, "--jobs", jobs, 1, 1024,
+                                "programs run at once (default: the number of online cores)")
+      ->default_str("");
+  instances::add_integer_option(app, "--memory", memory_mib, 1, 1LL << 30,
+                                "address-space limit of each program run, in MiB (as ulimit -v "
+                                "sets it); running out of it is a failure of its own")
+      ->default_str("");
+  instances::add_seconds_option(app, "--shrink-time", shrink_time, 0, 1e9,
+                                "seconds that shrinking may take at most");
   app.add_option("--save", save,
                  "write the failing instance to this file: as generated, then shrunk");
   app.add_option("--corpus", corpus,
@@ -729,6 +727,7 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
                  "found is written there");
   app.add_flag("--no-shrink", no_shrink, "report the failing instance as it was generated");
   app.add_flag("--quiet", quiet, "no progress line on standard error");
+  instances::add_version_flag(app);
 
   family_settings family_of_instances;
   instances::tree_settings& tree = family_of_instances.tree;
