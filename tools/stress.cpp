@@ -622,7 +622,8 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                     size_of(best.text, family.trees) + " (" +
                     count_of(tried, "candidate", "candidates") + " tried";
   if (interrupted_by.load() != 0) {
-    how = interrupted_text() + " while shrinking; " + how;
+    how =
+        interrupted_text() + " while shrinking (seed " + std::to_string(context.seed) + "); " + how;
   } else if (!complete) {
     how += ", stopped by --shrink-time " + seconds_text(shrink_time) + " s";
   }
@@ -901,7 +902,7 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
   auto failing =
       pool.first(static_cast<unsigned long long>(runs), make_run, std::nullopt, &shown_progress);
   if (stopped_early()) return fatal();
-  shown_progress.update(pool.passed(), true);
+  if (!failing) shown_progress.update(pool.passed(), true);
   shown_progress.finish();
   if (failing) {
     const unsigned long long run = failing->index + 1;
