@@ -401,7 +401,7 @@ TEST(Stress, CorpusKeepsFailuresAndReplaysThem) {
   EXPECT_EQ(corpus.read(files[0]), "ba\n");
   const std::string about = corpus.read(files[1]);
   for (const char* part :
-       {"command: ", "seed: 5\n", "run: run 1 of 50, shrunk\n", "kind: different output\n",
+       {"command: ", "seed: 5\n", "run: 1 of 50, shrunk\n", "kind: different output\n",
         "failure: preorder_greedy and wrong_answer print different outputs\n",
         "instance: 2 bytes, word-seed5-run1-shrunk.in\n",
         "wrong_answer: exit status 0\n  standard output: \"ba\\n\"\n"}) {

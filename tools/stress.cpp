@@ -563,7 +563,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
         shown(found.text, family.trees) + results_text(found.results, settings));
   std::fflush(stdout);
   save_instance(context, found.text);
-  keep_in_corpus(context, name, found, "run: " + run_text);
+  keep_in_corpus(context, name, found, "run: " + run_text.substr(4));
 
   // A failure that does not come back is not shrunk.
   const auto again = pool.first(
@@ -630,7 +630,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
         results_text(best.results, settings));
   save_instance(context, best.text);
-  keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text + ", shrunk");
+  keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text.substr(4) + ", shrunk");
   const int status = finish_report(context);
   return interrupted_by.load() != 0 ? interrupted_status() : status;
 }
@@ -902,7 +902,7 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
   auto failing =
       pool.first(static_cast<unsigned long long>(runs), make_run, std::nullopt, &shown_progress);
   if (stopped_early()) return fatal();
-  if (!failing) shown_progress.update(pool.passed(), true);
+  if (!failing && interrupted_by.load() == 0) shown_progress.update(pool.passed(), true);
   shown_progress.finish();
   if (failing) {
     const unsigned long long run = failing->index + 1;
