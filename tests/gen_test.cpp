@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/process.h"
 #include "tools/child_process.h"
 #include "tools/instance_options.h"
+#include "tools/instances.h"
 
 namespace {
 
@@ -108,6 +112,80 @@ TEST(Gen, UnwritableHelpIsReported) {
     const auto result = run_gen_in_shell(c.script);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, c.message);
+  }
+}
+
+struct failure_case {
+  const char* script;   // "$0" is gen
+  int status;           // of the script
+  const char* message;  // all of standard error
+};
+
+// Output that cannot be written names the cause; SIGPIPE ends gen like any filter.
+TEST(Gen, OutputFailuresAreNamed) {
+  const failure_case cases[] = {
+      {"exec \"$0\" tree --shape path --n 3000000 > /dev/full", 1,
+       "gen: cannot write the instance: No space left on device\n"},
+      {"exec \"$0\" tree --shape relabelled --n 300000 > /dev/full", 1,
+       "gen: cannot write the instance: No space left on device\n"},
+      {"exec \"$0\" word --length 3000000 > /dev/full", 1,
+       "gen: cannot write the instance: No space left on device\n"},
+      {"exec \"$0\" tree --n 5 >&-", 1, "gen: cannot write the instance: Bad file descriptor\n"},
+      {"(\"$0\" tree --shape path --n 3000000; echo $? >&2) | head -c1 > /dev/null", 0,
+       "141\n"},  // 128 + SIGPIPE
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = run_gen_in_shell(c.script);
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_EQ(result.err, c.message);
+  }
+}
+
+#ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
+// Under an address-space limit an instance too large to hold ends with one line, and a tree
+// that needs no renumbering is written without being held.
+TEST(Gen, LargeInstancesUnderAMemoryLimit) {
+  const failure_case cases[] = {
+      {"ulimit -v 65536; exec \"$0\" tree --shape relabelled --n 1073741824 > /dev/null", 1,
+       "gen: out of memory: the instance is too large to hold\n"},
+      {"ulimit -v 65536; exec \"$0\" tree --relabel --n 100000000 > /dev/null", 1,
+       "gen: out of memory: the instance is too large to hold\n"},
+      {"ulimit -v 65536; exec \"$0\" word --length 1073741824 > /dev/null", 1,
+       "gen: out of memory: the instance is too large to hold\n"},
+      {"ulimit -v 65536; exec \"$0\" tree --shape path --n 20000000 > /dev/null", 0, ""},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = run_gen_in_shell(c.script);
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_EQ(result.err, c.message);
+  }
+}
+#endif
+
+// A tree written vertex by vertex is the instance that stress holds and shrinks.
+TEST(Gen, WrittenTreeIsTheHeldInstance) {
+  for (std::size_t shape = 0; shape < std::size(instances::tree_shape_names); ++shape) {
+    for (const bool relabel : {false, true}) {
+      for (unsigned long long seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(std::string(instances::tree_shape_names[shape]) + " seed " +
+                     std::to_string(seed) + (relabel ? " relabelled" : ""));
+        instances::tree_settings settings;
+        settings.shapes = {static_cast<instances::tree_shape>(shape), instances::tree_shape::path};
+        settings.n = {1, seed < 10 ? 8 : 300};
+        settings.k = {-4, 9};
+        settings.leaves = static_cast<long long>(seed % 5);
+        settings.relabel = relabel;
+        std::mt19937_64 held_rng(seed);
+        std::mt19937_64 written_rng(seed);
+        const instances::tree_instance held = instances::make_tree_instance(settings, held_rng);
+        std::ostringstream written;
+        instances::write_tree_instance(written, settings, written_rng);
+        EXPECT_EQ(written.str(), instances::tree_text(held.parents, held.k));
+        EXPECT_EQ(written_rng, held_rng);  // the same draws were taken
+      }
+    }
   }
 }
 

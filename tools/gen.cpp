@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tools/instance_options.h"
@@ -36,17 +37,23 @@ int main(int argc, char** argv) {
   if (const int status = instances::parse_arguments(app, argc, argv); status >= 0) return status;
   std::mt19937_64 rng(seed);
   std::ios::sync_with_stdio(false);
-  if (tree->parsed()) {
-    const instances::tree_instance instance = instances::make_tree_instance(tree_settings, rng);
-    instances::write_tree_text(std::cout, instance.parents, instance.k);
-  } else {
-    std::cout << instances::make_word(word_settings, rng) << '\n';
-  }
+  // errno is kept from the write that failed: the stream does nothing after its first failure.
   errno = 0;
-  std::cout.flush();
+  try {
+    if (tree->parsed()) {
+      instances::write_tree_instance(std::cout, tree_settings, rng);
+    } else {
+      std::cout << instances::make_word(word_settings, rng) << '\n';
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("gen: out of memory: the instance is too large to hold\n", stderr);
+    return 1;
+  }
+  if (std::cout) std::cout.flush();
   if (!std::cout) {
+    const int error = errno;
     std::fprintf(stderr, "gen: cannot write the instance: %s\n",
-                 errno != 0 ? std::strerror(errno) : "the output stream failed");
+                 error != 0 ? std::strerror(error) : "the output stream failed");
     return 1;
   }
   return 0;

@@ -12,12 +12,12 @@ long long uniform(std::mt19937_64& rng, long long low, long long high) {
   return std::uniform_int_distribution<long long>(low, high)(rng);
 }
 
-parent_list make_tree(tree_shape shape, int n, std::mt19937_64& rng, int leaves) {
-  if (shape == tree_shape::relabelled) {
-    return relabel(make_tree(tree_shape::random, n, rng, leaves), rng);
-  }
-  parent_list parents;
-  parents.reserve(n > 1 ? n - 1 : 0);
+namespace {
+
+// Calls emit(p) with the parent p of each vertex 2..n in order, while emit returns true. The
+// shape is any but relabelled, which needs the whole tree.
+template <class Emit>
+void each_parent(tree_shape shape, int n, std::mt19937_64& rng, int leaves, Emit emit) {
   const int spine = std::max(1, n / 2);
   const int handle = n - (leaves > 0 ? std::min(leaves, n - 1) : n / 2);
   for (int v = 2; v <= n; ++v) {
@@ -50,8 +50,67 @@ parent_list make_tree(tree_shape shape, int n, std::mt19937_64& rng, int leaves)
         p = static_cast<int>(uniform(rng, 1, n));
         break;
     }
-    parents.push_back(p);
+    if (!emit(p)) return;
   }
+}
+
+// Writes the instance text to a stream in pieces of about 64 KiB: "n K" on the first line, then
+// the parents as they are added.
+class tree_text_writer {
+ public:
+  tree_text_writer(std::ostream& out, long long n, long long k)
+      : out_(out), chunk_(std::to_string(n) + " " + std::to_string(k) + "\n") {}
+  // Returns false once the stream has failed: what follows would be lost.
+  bool add(int parent) {
+    if (!first_) chunk_ += ' ';
+    first_ = false;
+    chunk_ += std::to_string(parent);
+    if (chunk_.size() >= (1 << 16)) {
+      out_ << chunk_;
+      chunk_.clear();
+    }
+    return static_cast<bool>(out_);
+  }
+  void finish() { out_ << chunk_ << '\n'; }
+
+ private:
+  std::ostream& out_;
+  std::string chunk_;
+  bool first_ = true;
+};
+
+// What one tree instance of the settings is, drawn in this order: the shape, n, K.
+struct tree_draw {
+  tree_shape shape;
+  int n;
+  long long k;
+  int leaves;
+};
+
+tree_draw draw_tree(const tree_settings& settings, std::mt19937_64& rng) {
+  tree_draw d{};
+  d.shape =
+      settings.shapes.size() == 1
+          ? settings.shapes[0]
+          : settings.shapes[uniform(rng, 0, static_cast<long long>(settings.shapes.size()) - 1)];
+  d.n = static_cast<int>(draw(settings.n, rng));
+  d.k = draw(settings.k, rng);
+  d.leaves = static_cast<int>(std::min<long long>(settings.leaves, d.n));
+  return d;
+}
+
+}  // namespace
+
+parent_list make_tree(tree_shape shape, int n, std::mt19937_64& rng, int leaves) {
+  if (shape == tree_shape::relabelled) {
+    return relabel(make_tree(tree_shape::random, n, rng, leaves), rng);
+  }
+  parent_list parents;
+  parents.reserve(n > 1 ? n - 1 : 0);
+  each_parent(shape, n, rng, leaves, [&parents](int p) {
+    parents.push_back(p);
+    return true;
+  });
   return parents;
 }
 
@@ -67,16 +126,11 @@ parent_list relabel(const parent_list& parents, std::mt19937_64& rng) {
 }
 
 void write_tree_text(std::ostream& out, const parent_list& parents, long long k) {
-  std::string chunk = std::to_string(parents.size() + 1) + " " + std::to_string(k) + "\n";
-  for (std::size_t i = 0; i < parents.size(); ++i) {
-    if (i > 0) chunk += ' ';
-    chunk += std::to_string(parents[i]);
-    if (chunk.size() >= (1 << 16)) {
-      out << chunk;
-      chunk.clear();
-    }
+  tree_text_writer writer(out, static_cast<long long>(parents.size()) + 1, k);
+  for (const int p : parents) {
+    if (!writer.add(p)) return;
   }
-  out << chunk << '\n';
+  writer.finish();
 }
 
 std::string tree_text(const parent_list& parents, long long k) {
@@ -203,18 +257,33 @@ long long draw(int_range range, std::mt19937_64& rng) {
   return range.low == range.high ? range.low : uniform(rng, range.low, range.high);
 }
 
-tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64& rng) {
-  const tree_shape shape =
-      settings.shapes.size() == 1
-          ? settings.shapes[0]
-          : settings.shapes[uniform(rng, 0, static_cast<long long>(settings.shapes.size()) - 1)];
-  const int n = static_cast<int>(draw(settings.n, rng));
+namespace {
+
+// The whole tree of a drawn instance, renumbered when `renumber` is set.
+tree_instance hold_tree(const tree_draw& d, bool renumber, std::mt19937_64& rng) {
   tree_instance instance;
-  instance.k = draw(settings.k, rng);
-  instance.parents =
-      make_tree(shape, n, rng, static_cast<int>(std::min<long long>(settings.leaves, n)));
-  if (settings.relabel) instance.parents = relabel(instance.parents, rng);
+  instance.k = d.k;
+  instance.parents = make_tree(d.shape, d.n, rng, d.leaves);
+  if (renumber) instance.parents = relabel(instance.parents, rng);
   return instance;
+}
+
+}  // namespace
+
+tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64& rng) {
+  return hold_tree(draw_tree(settings, rng), settings.relabel, rng);
+}
+
+void write_tree_instance(std::ostream& out, const tree_settings& settings, std::mt19937_64& rng) {
+  const tree_draw d = draw_tree(settings, rng);
+  if (d.shape == tree_shape::relabelled || settings.relabel) {
+    const tree_instance held = hold_tree(d, settings.relabel, rng);
+    write_tree_text(out, held.parents, held.k);
+    return;
+  }
+  tree_text_writer writer(out, d.n, d.k);
+  each_parent(d.shape, d.n, rng, d.leaves, [&writer](int p) { return writer.add(p); });
+  if (out) writer.finish();
 }
 
 std::string make_word(const word_settings& settings, std::mt19937_64& rng) {

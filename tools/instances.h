@@ -49,7 +49,7 @@ parent_list relabel(const parent_list& parents, std::mt19937_64& rng);
 
 // The instance text: "n K" on the first line, the parents on the second.
 std::string tree_text(const parent_list& parents, long long k);
-// The same text, written to `out` piece by piece.
+// The same text, written to `out` piece by piece; writing stops once `out` has failed.
 void write_tree_text(std::ostream& out, const parent_list& parents, long long k);
 
 // Alphabets of generated words.
@@ -120,6 +120,10 @@ struct tree_instance {
 };
 
 tree_instance make_tree_instance(const tree_settings& settings, std::mt19937_64& rng);
+// Writes the text of the instance that make_tree_instance makes from the same generator state,
+// vertex by vertex without holding the tree (a relabelled one is held whole). Writing stops
+// once `out` has failed.
+void write_tree_instance(std::ostream& out, const tree_settings& settings, std::mt19937_64& rng);
 std::string make_word(const word_settings& settings, std::mt19937_64& rng);
 
 }  // namespace instances
