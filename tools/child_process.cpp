@@ -77,7 +77,8 @@ void close_if_open(int& fd) {
 // Starts the child with vfork, which, unlike fork, does not copy this process's memory map
 // and does not stall the other threads while it does. The child shares the memory until it
 // execs, so it only makes system calls; every signal is blocked meanwhile in this thread, and
-// the child resets their handling before it takes them again.
+// the child resets their handling before it takes them again. When vfork returns here, the
+// child has made its process group (or ended).
 pid_t start_child(const char* path, char* const* argv, const child_options& options,
                   const char* stdout_path, int out, int err, int report) {
   sigset_t all;
@@ -99,6 +100,20 @@ bool has_ended(pid_t child) {
          info.si_pid == child;
 }
 
+// The children of every thread of this process.
+std::vector<pid_t> children_of_this_process() {
+  std::vector<pid_t> children;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* task = readdir(tasks)) {
+      if (task->d_name[0] == '.') continue;
+      std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+      for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+    }
+    closedir(tasks);
+  }
+  return children;
+}
+
 }  // namespace
 
 void stream_capture::add(const char* bytes, std::size_t count, std::size_t keep) {
@@ -113,7 +128,7 @@ void child_groups::cut_above(long long tag) {
   const std::lock_guard<std::mutex> lock(mutex_);
   cut_ = std::min(cut_, tag);
   for (entry& e : running_) {
-    if (!below_cut(e.tag) && !e.killed) {
+    if (!below_cut(e.tag) && !e.killed && !e.ended) {
       kill(-e.group, SIGKILL);
       e.killed = true;
     }
@@ -129,7 +144,7 @@ void child_groups::stop_all() {
   const std::lock_guard<std::mutex> lock(mutex_);
   stopped_ = true;
   for (entry& e : running_) {
-    if (!e.killed) kill(-e.group, SIGKILL);
+    if (!e.killed && !e.ended) kill(-e.group, SIGKILL);
     e.killed = true;
   }
 }
@@ -139,21 +154,43 @@ bool child_groups::stopped() const {
   return stopped_;
 }
 
-bool child_groups::add(pid_t group, long long tag) {
+void child_groups::add_started(pid_t group, long long tag) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const bool keep = below_cut(tag);
-  running_.push_back({group, tag, !keep});
-  return keep;
+  if (!keep) kill(-group, SIGKILL);
+  running_.push_back({group, tag, !keep, false});
 }
 
-bool child_groups::remove(pid_t group) {
+bool child_groups::finish(pid_t group) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  const auto at = std::find_if(running_.begin(), running_.end(),
-                               [group](const entry& e) { return e.group == group; });
-  if (at == running_.end()) return false;
-  const bool killed = at->killed;
-  running_.erase(at);
-  return killed;
+  for (entry& e : running_) {
+    if (e.group == group) {
+      e.ended = true;
+      return e.killed;
+    }
+  }
+  return false;
+}
+
+void child_groups::remove(pid_t group) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                [group](const entry& e) { return e.group == group; }),
+                 running_.end());
+}
+
+void child_groups::end_orphans() {
+  const std::unique_lock<std::shared_mutex> no_start(starting_);
+  std::vector<pid_t> known;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const entry& e : running_) known.push_back(e.group);
+  }
+  for (const pid_t pid : children_of_this_process()) {
+    if (std::find(known.begin(), known.end(), pid) != known.end()) continue;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, WNOHANG);
+  }
 }
 
 child_input::child_input() {
@@ -202,16 +239,15 @@ child_result run_child(const std::string& path, const child_options& options) {
   argv.push_back(nullptr);
   const char* stdout_path = options.stdout_path.empty() ? nullptr : options.stdout_path.c_str();
 
-  const pid_t child = start_child(path.c_str(), argv.data(), options, stdout_path, out_pipe[1],
-                                  err_pipe[1], report_pipe[1]);
+  auto start = [&] {
+    return start_child(path.c_str(), argv.data(), options, stdout_path, out_pipe[1], err_pipe[1],
+                       report_pipe[1]);
+  };
+  const pid_t child = options.groups != nullptr ? options.groups->add(start, options.tag) : start();
   if (child < 0) {
     result.start_error = cause("cannot start it", errno);
     close_all();
     return result;
-  }
-  setpgid(child, child);  // as the child does, so that the group exists before it is killed
-  if (options.groups != nullptr && !options.groups->add(child, options.tag)) {
-    kill(-child, SIGKILL);
   }
   close_if_open(out_pipe[1]);
   close_if_open(err_pipe[1]);
@@ -293,10 +329,11 @@ child_result run_child(const std::string& path, const child_options& options) {
     if (watched[i].fd >= 0) close(watched[i].fd);
   }
   if (pidfd >= 0) close(pidfd);
-  if (options.groups != nullptr && options.groups->remove(child)) result.cancelled = true;
+  if (options.groups != nullptr && options.groups->finish(child)) result.cancelled = true;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (options.groups != nullptr) options.groups->remove(child);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
@@ -323,15 +360,7 @@ void adopt_orphans() {
 void end_strays() {
   // A killed child's own children come to this process in turn: repeat until none is left.
   for (int round = 0; round < 1000; ++round) {
-    std::vector<pid_t> children;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-      while (const dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
-        for (pid_t pid = 0; list >> pid;) children.push_back(pid);
-      }
-      closedir(tasks);
-    }
+    const std::vector<pid_t> children = children_of_this_process();
     if (children.empty()) return;
     for (const pid_t pid : children) {
       kill(-pid, SIGKILL);

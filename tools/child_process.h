@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -61,19 +62,35 @@ class child_groups {
   void stop_all();
   bool stopped() const;
 
-  // For run_child: records a group that has started; false when it is to be killed at once.
-  bool add(pid_t group, long long tag);
-  // Forgets a group; true when this object killed it.
-  bool remove(pid_t group);
+  // Kills and reaps the processes that this process has adopted (see adopt_orphans) and that
+  // belong to no registered group: what programs left behind outside their group.
+  void end_orphans();
+
+  // For run_child: starts a child, as start() does, and records its group under `tag`; the
+  // child is killed at once when the tag lies above the cut.
+  template <class Start>
+  pid_t add(const Start& start, long long tag) {
+    const std::shared_lock<std::shared_mutex> starting(starting_);
+    const pid_t child = start();
+    if (child > 0) add_started(child, tag);
+    return child;
+  }
+  // For run_child: the group no longer needs killing; true when this object killed it.
+  bool finish(pid_t group);
+  // For run_child, once the child has been reaped: forgets its group.
+  void remove(pid_t group);
 
  private:
   struct entry {
     pid_t group;
     long long tag;
-    bool killed;
+    bool killed;  // by this object
+    bool ended;
   };
+  void add_started(pid_t group, long long tag);
   bool below_cut(long long tag) const { return !stopped_ && tag <= cut_; }
   mutable std::mutex mutex_;
+  std::shared_mutex starting_;  // held exclusively while orphans are looked for
   std::vector<entry> running_;
   long long cut_ = LLONG_MAX;
   bool stopped_ = false;

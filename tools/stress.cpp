@@ -351,6 +351,8 @@ class job_pool {
     } catch (const std::system_error&) {
       if (threads.empty()) fail("cannot start a thread");
     }
+    // What programs left behind outside their groups is ended every second.
+    auto next_sweep = seconds_clock::now() + std::chrono::seconds(1);
     {
       std::unique_lock<std::mutex> lock(mutex);
       while (running > 0) {
@@ -361,6 +363,10 @@ class job_pool {
           lowest.store(0);
         }
         if (interrupted_by.load() != 0) settings_.groups->stop_all();
+        if (seconds_clock::now() >= next_sweep) {
+          next_sweep = seconds_clock::now() + std::chrono::seconds(1);
+          settings_.groups->end_orphans();
+        }
         if (progress_line != nullptr) {
           lock.unlock();
           progress_line->update(done.load());
