@@ -256,6 +256,11 @@ TEST(Stress, UsageErrorsAreReported) {
        "--n: \"0..4\" is not within 1..1073741824"},
       {{"--family", "tree", "--shape", "cycle", "--programs", "a,b"}, "--shape: cycle not in"},
       {{"--family", "tree", "--runs", "0", "--programs", "a,b"}, "--runs"},
+      {{"--family", "tree", "--save", "", "--programs", "a,b"},
+       "stress: --save: the path is empty\n"},
+      {{"--family", "tree", "--save", "/nonexistent/saved", "--programs",
+        "tree_count_pairs,tree_count_mont"},
+       "stress: cannot write /nonexistent/saved: No such file or directory\n"},
   };
   for (const usage_error& c : cases) {
     SCOPED_TRACE(c.message);
@@ -494,7 +499,8 @@ TEST(Stress, EveryNumberOfJobsGivesTheSameReport) {
   }
 }
 
-// Outputs longer than what is held compare by size and hash, and are shown cut.
+// Outputs longer than what is held compare by size and hash; long outputs and instances are
+// shown cut.
 TEST(Stress, LongOutputsAreComparedWhole) {
   const script ones("yes | head -c 3000000; echo 1\n");
   const script twos("yes | head -c 3000000; echo 2\n");
@@ -513,6 +519,18 @@ TEST(Stress, LongOutputsAreComparedWhole) {
   EXPECT_NE(different.out.find("\\ny\\n\" ... (3000002 bytes)\n"), std::string::npos)
       << different.out;
   EXPECT_LT(different.out.size(), 4000u);
+
+  // A long instance is shown cut too, and saved whole.
+  temp_file saved;
+  const auto long_word =
+      run_tool("stress", {"--family", "word", "--alphabet", "letters", "--length", "5000", "--runs",
+                          "1", "--quiet", "--no-shrink", "--save", saved.path(), "--programs",
+                          "preorder_greedy,wrong_answer"});
+  EXPECT_EQ(long_word.exit_code, 1);
+  EXPECT_NE(long_word.out.find("instance as generated, 5000 bytes:\n\""), std::string::npos);
+  EXPECT_NE(long_word.out.find("\" ... (5000 bytes)\n"), std::string::npos) << long_word.out;
+  EXPECT_LT(long_word.out.size(), 4000u);
+  EXPECT_EQ(saved.read().size(), 5001u);
 }
 
 // Under --memory, a program that fails only for want of memory is a failure of its own kind.
