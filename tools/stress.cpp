@@ -205,11 +205,16 @@ class checker {
   std::string problem_;
 };
 
-// The set of signals that interrupt stress; they are taken by a thread of their own.
+// The set of signals that interrupt stress; they are taken by a thread of their own. One that
+// stress was started with ignored (nohup, a background job of a script) stays ignored.
 sigset_t interrupting_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, s);
+  }
   return set;
 }
 
@@ -326,6 +331,8 @@ class job_pool {
       } catch (const std::length_error&) {
         out_of_memory_.store(true);
         settings_.groups->stop_all();
+      } catch (const std::runtime_error& error) {
+        fail(error.what());
       }
       const std::lock_guard<std::mutex> lock(mutex);
       --running;
@@ -641,7 +648,8 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   return interrupted_by.load() != 0 ? interrupted_status() : status;
 }
 
-// The instance files of a corpus folder that suit the family, in name order.
+// The instance files (regular files named *.in) of a corpus folder that suit the family, in
+// name order.
 std::vector<std::string> corpus_files(const std::string& folder, bool trees) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
@@ -649,8 +657,10 @@ std::vector<std::string> corpus_files(const std::string& folder, bool trees) {
   const std::string other = trees ? "word-" : "tree-";
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
+    struct stat info {};
     if (name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0 &&
-        name.rfind(other, 0) != 0) {
+        name.rfind(other, 0) != 0 && stat((folder + "/" + name).c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
       names.push_back(name);
     }
   }
@@ -878,11 +888,12 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
   // The kept failures come first.
   if (!corpus.empty()) {
     const std::vector<std::string> files = corpus_files(corpus, trees);
-    std::string unreadable;
     auto read_file = [&](unsigned long long i) {
-      std::ifstream in(corpus + "/" + files[i], std::ios::binary);
+      const std::string path = corpus + "/" + files[i];
+      std::ifstream in(path, std::ios::binary);
       std::ostringstream content;
-      content << in.rdbuf();
+      if (in) content << in.rdbuf();
+      if (!in || in.bad()) throw std::runtime_error("cannot read " + path);
       return content.str();
     };
     const auto failing = pool.first(files.size(), read_file, std::nullopt);
