@@ -602,6 +602,21 @@ TEST(Shrink, RemovesSubtreesAndDoesNotDependOnTheBatch) {
   EXPECT_LT(counted[0], 100) << counted[0];
 }
 
+// Shrinking keeps the kind of failure: a program that crashes above 5 vertices, and prints a
+// wrong count below, shrinks to the smallest crash, not to a smaller wrong count.
+TEST(Stress, ShrinkingKeepsTheKindOfFailure) {
+  const script crashes_when_big("read n k\nif [ \"$n\" -gt 5 ]; then kill -SEGV $$; fi\necho 1\n");
+  const auto result = run_tool(
+      "stress", {"--family", "tree", "--shape", "random", "--n", "20..30", "--runs", "5", "--seed",
+                 "1", "--quiet", "--programs", "tree_count_pairs," + crashes_when_big.path()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find(" to 6 vertices ("), std::string::npos) << result.out;
+  EXPECT_NE(
+      result.out.find("), on which " + crashes_when_big.path() + " was killed by a signal:\n"),
+      std::string::npos)
+      << result.out;
+}
+
 // --shrink-time bounds shrinking, and the report says how far it got.
 TEST(Stress, ShrinkTimeBoundsShrinking) {
   const auto result =

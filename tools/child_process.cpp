@@ -302,6 +302,7 @@ child_result run_child(const std::string& path, const child_options& options) {
       wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - current).count();
     }
     if (!ended && pidfd < 0) wait_ms = wait_ms < 0 ? 10 : std::min(wait_ms, 10LL);
+    if (wait_ms > 3'600'000) wait_ms = 3'600'000;  // poll takes an int; a long limit is re-waited
     const int ready = poll(watched, 3, static_cast<int>(std::max(wait_ms + (wait_ms >= 0), -1LL)));
     if (ready < 0 && errno != EINTR) break;
     if (!ended && ((pidfd >= 0 && watched[2].revents != 0) || (pidfd < 0 && has_ended(child)))) {
