@@ -56,7 +56,7 @@ for n in "${sizes[@]}"; do
   input[floor]=${input[pairs]}
   input[scan]=${input[greedy]}
   declare -A times=()
-  for run in $(seq "$RUNS"); do
+  for _ in $(seq "$RUNS"); do
     for s in "${series[@]}"; do
       [ "$s" = scan ] && [ -n "$scan_left_out" ] && continue
       t=$(seconds "${command[$s]}" "${input[$s]}")
