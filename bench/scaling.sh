@@ -5,7 +5,8 @@
 # and preorder_greedy_scan (a scan of every interval) on the same words, which makes it
 # quadratic. Each point is the median of RUNS runs (default 5), the programs taking turns run by
 # run. The scan is stopped after SCAN_LIMIT seconds (default 60): that size and every larger one
-# are left out, and the legend says so. Prints the figures as a Markdown table as well.
+# are left out, and the legend says so. Prints the figures as a Markdown table as well. With
+# DRAW_ONLY=1 it draws the picture again from the figures of the last run ($WORK/scaling.dat).
 # Usage: bench/scaling.sh [BUILD-DIR] (default build/release). Needs gnuplot (Debian package
 # gnuplot-nox).
 set -euo pipefail
@@ -43,53 +44,65 @@ pretty() {
   if [ "$mantissa" = 1 ]; then echo "10$exponent"; else echo "$mantissa·10$exponent"; fi
 }
 
-data="$WORK/scaling.dat"
-: > "$data"
-scan_left_out=""  # the first size at which the scan passed the limit
-echo "| n | tree_count_pairs | wc -w | preorder_greedy | scan of every interval |"
-echo "|---|---|---|---|---|"
-for n in "${sizes[@]}"; do
-  declare -A input=(
-    [pairs]=$(make_input "tree-random-$n.txt" tree --shape random --n "$n" --k 3)
-    [greedy]=$(make_input "word-letters-falling-$n.txt" word --alphabet letters --order falling \
-      --length "$n"))
-  input[floor]=${input[pairs]}
-  input[scan]=${input[greedy]}
-  declare -A times=()
-  for _ in $(seq "$RUNS"); do
-    for s in "${series[@]}"; do
-      [ "$s" = scan ] && [ -n "$scan_left_out" ] && continue
-      t=$(seconds "${command[$s]}" "${input[$s]}")
-      if [ -z "$t" ]; then
-        [ "$s" = scan ] || { echo "scaling.sh: ${command[$s]} fails on ${input[$s]}" >&2; exit 1; }
-        scan_left_out=$n
-        continue
-      fi
-      times[$s]="${times[$s]:-} $t"
+# measure_all: times every point into $data, one line per size ("-" where the scan is left out)
+# after a comment line with RUNS and SCAN_LIMIT, and prints the table.
+measure_all() {
+  local scan_left_out=""  # the first size at which the scan passed the limit
+  echo "# $RUNS $SCAN_LIMIT" > "$data"
+  echo "| n | tree_count_pairs | wc -w | preorder_greedy | scan of every interval |"
+  echo "|---|---|---|---|---|"
+  for n in "${sizes[@]}"; do
+    declare -A input=(
+      [pairs]=$(make_input "tree-random-$n.txt" tree --shape random --n "$n" --k 3)
+      [greedy]=$(make_input "word-letters-falling-$n.txt" word --alphabet letters --order falling \
+        --length "$n"))
+    input[floor]=${input[pairs]}
+    input[scan]=${input[greedy]}
+    declare -A times=()
+    for _ in $(seq "$RUNS"); do
+      for s in "${series[@]}"; do
+        [ "$s" = scan ] && [ -n "$scan_left_out" ] && continue
+        t=$(seconds "${command[$s]}" "${input[$s]}")
+        if [ -z "$t" ]; then
+          if [ "$s" != scan ]; then
+            echo "scaling.sh: ${command[$s]} fails on ${input[$s]}" >&2
+            exit 1
+          fi
+          scan_left_out=$n
+          continue
+        fi
+        times[$s]="${times[$s]:-} $t"
+      done
     done
+    row=("$n")
+    for s in "${series[@]}"; do
+      if [ "$s" = scan ] && [ -n "$scan_left_out" ]; then row+=("-"); else
+        # shellcheck disable=SC2086 # the runs' times, one word each
+        row+=("$(median ${times[$s]})")
+      fi
+    done
+    echo "${row[*]}" >> "$data"
+    scanned="> $SCAN_LIMIT s"
+    [ "${row[4]}" = - ] || scanned=$(printf '%.3g s' "${row[4]}")
+    printf '| %s | %.3g s | %.3g s | %.3g s | %s |\n' "${row[@]:0:4}" "$scanned"
   done
-  row=("$n")
-  for s in "${series[@]}"; do
-    if [ "$s" = scan ] && [ -n "$scan_left_out" ]; then row+=("-"); else
-      # shellcheck disable=SC2086 # the runs' times, one word each
-      row+=("$(median ${times[$s]})")
-    fi
-  done
-  echo "${row[*]}" >> "$data"
-  printf '| %s | %.3g s | %.3g s | %.3g s | %s |\n' "${row[0]}" "${row[1]}" "${row[2]}" \
-    "${row[3]}" "$([ "${row[4]}" = - ] && echo "> $SCAN_LIMIT s" || printf '%.3g s' "${row[4]}")"
-done
+}
 
+data="$WORK/scaling.dat"
+[ -n "${DRAW_ONLY:-}" ] || measure_all
+[ -s "$data" ] || { echo "scaling.sh: no figures in $data to draw from" >&2; exit 1; }
+read -r _ RUNS SCAN_LIMIT < "$data"
+scan_left_out=$(awk '!/^#/ && $5 == "-" {print $1; exit}' "$data")
 # Guides of slope 1 and 2 through the fast programs' and the scan's largest measured points.
-read -r linear quadratic < <(awk '{if ($2 != "-") l = $2 / $1; if ($5 != "-") q = $5 / ($1 * $1)}
-  END {print l, q}' "$data")
+read -r linear quadratic < <(awk '!/^#/ {if ($2 != "-") l = $2 / $1
+  if ($5 != "-") q = $5 / ($1 * $1)} END {print l, q}' "$data")
 scan_title="preorder_greedy_scan, the same words"
 if [ -n "$scan_left_out" ]; then
   scan_title="$scan_title (n ≥ $(pretty "$scan_left_out") left out: over $SCAN_LIMIT s)"
 fi
 gnuplot <<EOF
 set encoding utf8
-set terminal svg size 800,640 dynamic font "sans,14" background "white"
+set terminal svg size 800,640 fixed font "sans,14" background "white"
 set output "docs/scaling.svg"
 set datafile missing "-"
 set logscale xy
