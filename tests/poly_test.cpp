@@ -159,8 +159,9 @@ TEST(Polynomial, LinearProducts) {
                                        : linear_factor{static_cast<std::uint32_t>(rng() % p),
                                                        static_cast<std::uint32_t>(rng() % p)});
     }
+    const std::size_t around = poly::one_at_a_time_below;  // where the two ways of multiplying meet
     for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, s.factors / 2,
-                              s.factors, s.factors + 1, s.factors + 5}) {
+                              s.factors, s.factors + 1, s.factors + 5, around - 1, around}) {
       SCOPED_TRACE(std::to_string(s.factors) + " factors of " + std::to_string(s.distinct) +
                    ", limit " + std::to_string(limit));
       EXPECT_EQ(values(poly::linear_product(factors, limit)),

@@ -221,7 +221,8 @@ TEST(BoundedCounter, KnapsackAndProductAgreeOnVerticesOfManyChildren) {
   for (int m : {2, 3, 50, 47, 130, 600}) {
     cases.push_back({"star", instances::make_tree(tree_shape::star, m + 1, rng), m});
   }
-  for (int m : {40, 300, 2500}) {
+  // At m = 514, K = m / 2 and m / 2 + 1 lie on either side of the program's knapsack bound.
+  for (int m : {40, 300, 514, 2500}) {
     cases.push_back({"varied children", vertex_of_many_children(m, 6, 0.3, rng), m});
   }
   cases.push_back({"hubs", instances::make_tree(tree_shape::hubs, 3000, rng), 0});

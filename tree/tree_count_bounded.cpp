@@ -22,12 +22,12 @@ int k;
 #endif
 constexpr int way = TREE_COUNT_BOUNDED_WAY;
 
-// The knapsack costs m * min(m, k) products. It is taken while that is at most this many
-// products per child: below it, the product of the factors spends more on sorting and grouping
-// them than the knapsack spends on its table, even where no two factors are equal. Above it the
-// product is at most about 1.5 times slower where all factors differ, and far faster where many
-// are equal or k is close to m; the knapsacks of all vertices together stay within
-// knapsack_width products per vertex of the tree.
+// The knapsack costs m * min(m, k) products; it is taken while min(m, k) is at most this, so at
+// most this many products per child, and the knapsacks of all vertices together stay within
+// that many products per vertex of the tree. Measured where all the children's factors differ,
+// the product's worst case, the product is no faster up to here: it spends about as much per
+// coefficient, and sorts the factors besides. Above it, it is at most about 1.3 times slower
+// there, and far faster where many factors are equal or k is close to m.
 constexpr long long knapsack_width = 256;
 
 // With D_i = dp_full(c_i) and F_i = dp[c_i].first for the children c_1..c_m of a vertex, its
