@@ -2,8 +2,9 @@
 // Polynomials over the residues modulo 1000000007: the product of two polynomials, by the
 // schoolbook rule when one of them is short and otherwise by number-theoretic transforms modulo
 // three primes whose results are recombined, and the product of many linear factors a + b x, in
-// which equal factors become one power with binomial coefficients and the powers are multiplied
-// shortest first. Every product may be truncated to its first `limit` coefficients.
+// which equal factors become one power with binomial coefficients and the powers are taken in
+// one at a time (short products) or multiplied pairwise, the two shortest first (long ones).
+// Every product may be truncated to its first `limit` coefficients.
 
 #include <algorithm>
 #include <bit>
@@ -52,6 +53,7 @@ inline size_t product_length(size_t a, size_t b, size_t limit) {
   return a == 0 || b == 0 ? 0 : std::min(limit, a + b - 1);
 }
 
+// The product of a and b truncated to `limit` coefficients, term by term.
 inline polynomial schoolbook(std::span<const residue> a, std::span<const residue> b, size_t limit) {
   const size_t length = product_length(a.size(), b.size(), limit);
   polynomial c(length);
