@@ -29,8 +29,9 @@ using polynomial = std::vector<residue>;
 using linear_factor = std::pair<std::uint32_t, std::uint32_t>;
 
 // A product whose shorter operand has fewer coefficients than this is formed by the schoolbook
-// rule: below it, three transforms per prime cost more than the direct sums.
-constexpr std::size_t schoolbook_below = 48;
+// rule: below it, three transforms per prime cost more than the direct sums (measured: equal
+// at 128 by 128 coefficients, the schoolbook rule 1.7 times faster at 96 by 96).
+constexpr std::size_t schoolbook_below = 128;
 
 // A product of linear factors truncated to fewer coefficients than this takes its powers in one
 // at a time by the schoolbook rule, a single factor in place; a longer one multiplies them

@@ -113,13 +113,15 @@ TEST(Polynomial, TruncatedProducts) {
 // longest transform is made short so that the split runs on small operands, once or repeatedly.
 TEST(Polynomial, ProductsSplitToFitTheTransform) {
   std::mt19937_64 rng(13);
-  for (std::size_t transform : {std::size_t{128}, std::size_t{256}}) {
-    for (auto [la, lb] : {std::pair<std::size_t, std::size_t>{100, 100}, {1000, 60}, {700, 900}}) {
+  static_assert(poly::schoolbook_below <= 256);
+  for (std::size_t transform : {std::size_t{512}, std::size_t{1024}}) {
+    for (auto [la, lb] :
+         {std::pair<std::size_t, std::size_t>{300, 300}, {3000, 200}, {1500, 1700}}) {
       const polynomial a = random_polynomial(la, fill::uniform, rng);
       const polynomial b = random_polynomial(lb, fill::uniform, rng);
       SCOPED_TRACE(std::to_string(la) + " x " + std::to_string(lb) + " in " +
                    std::to_string(transform));
-      for (std::size_t limit : {std::size_t{90}, std::size_t{333}, SIZE_MAX}) {
+      for (std::size_t limit : {std::size_t{290}, std::size_t{1333}, SIZE_MAX}) {
         poly::detail::transforms tables;
         EXPECT_EQ(values(poly::detail::multiply(a, b, limit, transform, tables)),
                   values(poly::multiply_schoolbook(a, b, limit)));
