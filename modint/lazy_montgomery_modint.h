@@ -1,8 +1,8 @@
 #pragma once
 // Residues modulo an odd p below 2^30, held as one 32-bit word in Montgomery form (radix 2^32)
 // and reduced lazily: the word w of a residue x satisfies w = x * 2^32 (mod p) and stays in
-// [0, 2p), so each residue has two admissible words, r and r + p. Products need no division and
-// sums one conditional subtraction; only val() brings a value into [0, p).
+// [0, 2p), so each residue has two admissible words, r and r + p. Products need no division, and
+// sums and differences one conditional correction; only val() brings a value into [0, p).
 //
 // 4p < 2^32 keeps the sum of two words within 32 bits, makes the sign test of the addition
 // exact and keeps every reduction within 64 bits, so an even or larger modulus is rejected at
@@ -57,6 +57,12 @@ requires(p % 2 == 1 && p < (std::uint32_t{1} << 30)) class LazyMontgomeryModInt 
     return *this;
   }
 
+  constexpr LazyMontgomeryModInt& operator-=(LazyMontgomeryModInt b) {
+    const u32 d = word - b.word;  // in (-2p, 2p) read as signed
+    word = static_cast<std::int32_t>(d) < 0 ? d + two_p : d;
+    return *this;
+  }
+
   constexpr LazyMontgomeryModInt& operator*=(LazyMontgomeryModInt b) {
     word = reduce(u64{word} * b.word);  // the product is below 4p^2 < p * 2^32
     return *this;
@@ -64,6 +70,10 @@ requires(p % 2 == 1 && p < (std::uint32_t{1} << 30)) class LazyMontgomeryModInt 
 
   friend constexpr LazyMontgomeryModInt operator+(LazyMontgomeryModInt a, LazyMontgomeryModInt b) {
     return a += b;
+  }
+
+  friend constexpr LazyMontgomeryModInt operator-(LazyMontgomeryModInt a, LazyMontgomeryModInt b) {
+    return a -= b;
   }
 
   friend constexpr LazyMontgomeryModInt operator*(LazyMontgomeryModInt a, LazyMontgomeryModInt b) {

@@ -151,7 +151,7 @@ TEST(LazyMontgomeryModInt, ConstructionFromIntegers) {
   EXPECT_EQ(mint(4000000000u).val(), 4000000000ull % p);
 }
 
-// Every pair of words at the edges of the lazy range, under + and *.
+// Every pair of words at the edges of the lazy range, under +, - and *.
 TEST(LazyMontgomeryModInt, EdgeWordsStayInTheLazyRange) {
   const u32 edges[] = {0,          1,          2,          294967268, 1000000006,
                        1000000007, 1000000008, 2000000012, 2000000013};
@@ -162,6 +162,7 @@ TEST(LazyMontgomeryModInt, EdgeWordsStayInTheLazyRange) {
       const u64 vx = plain_value_of_word(a, p), vy = plain_value_of_word(b, p);
       EXPECT_TRUE(sound(x + y, (vx + vy) % p));
       EXPECT_TRUE(sound(x * y, vx * vy % p));
+      EXPECT_TRUE(sound(x - y, (vx + p - vy) % p));
     }
   }
   const mint top = with_word<mint>(2000000013);
@@ -237,12 +238,16 @@ void compare_with_plain(bool prime, int rounds) {
     const u64 va = plain_value_of_word(wa, m), vb = plain_value_of_word(wb, m);
     ASSERT_TRUE(sound(a + b, (va + vb) % m)) << wa << " + " << wb;
     ASSERT_TRUE(sound(a * b, va * vb % m)) << wa << " * " << wb;
+    ASSERT_TRUE(sound(a - b, (va + m - vb) % m)) << wa << " - " << wb;
     T in_place = a;
     in_place += b;
     ASSERT_EQ(in_place.word, (a + b).word);
     in_place = a;
     in_place *= b;
     ASSERT_EQ(in_place.word, (a * b).word);
+    in_place = a;
+    in_place -= b;
+    ASSERT_EQ(in_place.word, (a - b).word);
 
     // Reduction of any t below m * 2^32: t * 2^-32 mod m, below t / 2^32 + m.
     const u64 t = rng() % (u64{m} << 32);

@@ -160,7 +160,7 @@ TEST(BoundedCounter, RootWithManyLeaves) {
 
 // Random trees of every shape and random parent entries (cycles included), small enough for the
 // exhaustive count, each with every K around its largest number of children.
-TEST(BoundedCounter, AgreesWithExhaustiveCount) {
+void check_against_exhaustive_count(const std::string& program) {
   std::mt19937_64 rng(424242);
   for (int n = 1; n <= 13; ++n) {
     for (test_shape shape : test_shapes) {
@@ -171,10 +171,91 @@ TEST(BoundedCounter, AgreesWithExhaustiveCount) {
       for (long long k : ks_around(largest)) {
         const std::string input = instances::tree_text(parents, k);
         const auto expected = testing_support::count_star_sets(parents, k - 1) % mod;
-        EXPECT_EQ(answer_of("tree_count_bounded", input), line(static_cast<long long>(expected)))
-            << input;
+        EXPECT_EQ(answer_of(program, input), line(static_cast<long long>(expected))) << input;
       }
     }
+  }
+}
+
+TEST(BoundedCounter, AgreesWithExhaustiveCount) {
+  check_against_exhaustive_count("tree_count_bounded");
+}
+
+// The same with the product of the children's factors at every vertex, where the program itself
+// takes the knapsack on trees this small.
+TEST(BoundedCounter, ProductWayAgreesWithExhaustiveCount) {
+  check_against_exhaustive_count("tree_count_bounded_product");
+}
+
+// A root with m children, each the top of a small random subtree of 0 to `most_below` vertices,
+// so that the children's counts D and F differ from child to child and repeat; `leaf_share` of
+// the children are leaves (D = F = 1). The vertices of each subtree are numbered together.
+instances::parent_list vertex_of_many_children(int m, int most_below, double leaf_share,
+                                               std::mt19937_64& rng) {
+  instances::parent_list parents(m, 1);  // vertices 2..m+1 are the root's children
+  int next = m + 2;
+  for (int child = 2; child <= m + 1; ++child) {
+    if (std::uniform_real_distribution<double>(0, 1)(rng) < leaf_share) continue;
+    const int below = static_cast<int>(instances::uniform(rng, 0, most_below));
+    const int first = next;
+    for (int i = 0; i < below; ++i, ++next) {
+      // The parent is the child itself or a vertex of its subtree numbered before this one.
+      const int pick = static_cast<int>(instances::uniform(rng, first - 1, next - 1));
+      parents.push_back(pick == first - 1 ? child : pick);
+    }
+  }
+  return parents;
+}
+
+// Both ways of counting a vertex, and the program's own choice, on vertices of many children at
+// K around 2, m / 2 and m and at K <= 0: a star, vertices whose children have subtrees of
+// varied shape, and trees of many high-degree vertices.
+TEST(BoundedCounter, KnapsackAndProductAgreeOnVerticesOfManyChildren) {
+  std::mt19937_64 rng(2718);
+  struct instance {
+    std::string name;
+    instances::parent_list parents;
+    int m;  // the largest number of children
+  };
+  std::vector<instance> cases;
+  for (int m : {2, 3, 50, 47, 130, 600}) {
+    cases.push_back({"star", instances::make_tree(tree_shape::star, m + 1, rng), m});
+  }
+  // At m = 514, K = m / 2 and m / 2 + 1 lie on either side of the program's knapsack bound.
+  for (int m : {40, 300, 514, 2500}) {
+    cases.push_back({"varied children", vertex_of_many_children(m, 6, 0.3, rng), m});
+  }
+  cases.push_back({"hubs", instances::make_tree(tree_shape::hubs, 3000, rng), 0});
+  cases.push_back(
+      {"broom", instances::make_tree(tree_shape::broom, 1500, rng, /*leaves=*/700), 700});
+  for (instance& c : cases) {
+    std::vector<int> children(c.parents.size() + 2, 0);
+    for (int p : c.parents) ++children[p];
+    c.m = *std::max_element(children.begin(), children.end());
+    const int m = c.m;
+    const std::set<long long> ks = {INT_MIN, -1,        0,     1, 2,     3,     4,
+                                    m / 2,   m / 2 + 1, m - 1, m, m + 1, m + 2, INT_MAX};
+    for (long long k : ks) {
+      const std::string input = instances::tree_text(c.parents, k);
+      SCOPED_TRACE(c.name + ", m = " + std::to_string(m) + ", K = " + std::to_string(k));
+      const std::string knapsack = answer_of("tree_count_bounded_knapsack", input);
+      EXPECT_EQ(answer_of("tree_count_bounded_product", input), knapsack);
+      EXPECT_EQ(answer_of("tree_count_bounded", input), knapsack);
+    }
+  }
+}
+
+// A vertex of 20000 children with varied subtrees, as big as the knapsack allows in a test:
+// the product takes the transforms, and many factors repeat.
+TEST(BoundedCounter, KnapsackAndProductAgreeOnABigVertex) {
+  std::mt19937_64 rng(16180);
+  const int m = 20000;
+  const auto parents = vertex_of_many_children(m, 5, 0.5, rng);
+  for (long long k : {3ll, 1001ll, m / 2 + 1ll, m - 30ll}) {
+    const std::string input = instances::tree_text(parents, k);
+    SCOPED_TRACE("K = " + std::to_string(k));
+    EXPECT_EQ(answer_of("tree_count_bounded", input),
+              answer_of("tree_count_bounded_knapsack", input));
   }
 }
 
