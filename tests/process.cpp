@@ -62,6 +62,7 @@ process_result run_program_on_file(const std::string& program, const std::string
     dup2(in_fd, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
+    if (options.close_stdin) close(STDIN_FILENO);
     if (options.address_space_limit) {
       const rlimit limit{*options.address_space_limit, *options.address_space_limit};
       setrlimit(RLIMIT_AS, &limit);

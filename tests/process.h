@@ -19,6 +19,8 @@ struct process_options {
   std::optional<unsigned long long> address_space_limit;
   // Where standard output goes; empty means a temporary file that is read back.
   std::string stdout_path;
+  // The child starts with standard input closed.
+  bool close_stdin = false;
 };
 
 // The path of a program in the build's bin folder.
