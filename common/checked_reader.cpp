@@ -1,84 +1,212 @@
 #include "common/checked_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
 
+#include "common/fixed_text.h"
 #include "common/run_program.h"
+
+#if defined(__GLIBCXX__) && defined(__GLIBC__)
+#include <ext/stdio_sync_filebuf.h>
+#define COMMON_SYNC_BUFFER_VISIBLE 1
+#endif
+
+// Everything here runs only after a read has gone wrong; messages are built without allocation.
 
 namespace common {
 namespace {
 
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// "parent of vertex 5", or `what` alone when `number` is negative.
+fixed_text& add_name(fixed_text& line, std::string_view what, long long number) {
+  line.add(what);
+  if (number >= 0) line.add(" ").add_number(number);
+  return line;
 }
 
-std::string name_of(std::string_view what, long long number) {
-  std::string name(what);
-  if (number >= 0) name += " " + std::to_string(number);
-  return name;
+// A read of standard input failed (as opposed to ending): the synchronised stream reads through
+// C stdio, whose error flag is set; a stream buffer of its own throws, which sets badbit.
+bool read_failed(const std::istream& in) {
+  return in.bad() || std::ferror(stdin) != 0;
 }
 
-// The offending token as far as it is left, quoted after ": ", with unprintable bytes escaped
-// and cut to a few bytes; nothing when nothing is left of it.
-std::string shown_token(std::istream& in, std::string_view start) {
-  std::string token(start);
-  in.clear();
-  for (int c = in.peek(); c != EOF && !is_space(c) && token.size() < 24; c = in.peek()) {
-    token += static_cast<char>(in.get());
+// The cause of a failed read, decided without reading again: a closed descriptor, a directory,
+// or else what the failed read left in errno.
+int read_error_cause(int left_by_read) {
+  struct stat status {};
+  if (fstat(STDIN_FILENO, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return left_by_read != 0 ? left_by_read : EIO;
+}
+
+// The bytes of standard input that its stream buffer holds: [begin, end), read up to
+// `position`. `from_descriptor` is set when they are the last bytes read from descriptor 0, so
+// that their place in the input follows from its offset; `whole_input` when `begin` is the
+// start of the input.
+struct buffered_bytes {
+  const char* begin = nullptr;
+  const char* position = nullptr;
+  const char* end = nullptr;
+  bool from_descriptor = false;
+  bool whole_input = false;
+};
+
+// The get area of any stream buffer, through pointers to its protected members taken in a
+// derived class.
+struct get_area : std::streambuf {
+  static buffered_bytes of(const std::streambuf& b) {
+    buffered_bytes bytes;
+    bytes.begin = (b.*&get_area::eback)();
+    bytes.position = (b.*&get_area::gptr)();
+    bytes.end = (b.*&get_area::egptr)();
+    return bytes;
   }
-  std::string shown = "\"";
-  for (unsigned char c : token) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      shown += escaped;
+};
+
+buffered_bytes buffered_input(std::streambuf* buffer) {
+#ifdef COMMON_SYNC_BUFFER_VISIBLE
+  // Synchronised with C stdio, the stream holds no bytes: they are in the buffer of stdin.
+  if (auto* sync = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(buffer)) {
+    const FILE* file = sync->file();
+    buffered_bytes bytes;
+    bytes.begin = file->_IO_read_base;
+    bytes.position = file->_IO_read_ptr;
+    bytes.end = file->_IO_read_end;
+    bytes.from_descriptor = file == stdin;
+    return bytes;
+  }
+#endif
+  buffered_bytes bytes = get_area::of(*buffer);
+  bytes.whole_input = dynamic_cast<std::stringbuf*>(buffer) != nullptr;
+  bytes.from_descriptor = !bytes.whole_input && dynamic_cast<std::filebuf*>(buffer) != nullptr;
+  return bytes;
+}
+
+// The shown token: at most `shown_limit` bytes, and whether bytes before or after them exist.
+constexpr std::size_t shown_limit = 24;
+
+struct token_text {
+  char bytes[shown_limit + 1];
+  std::size_t size = 0;
+  bool cut_front = false;
+  void add(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n && size < sizeof bytes; ++i) bytes[size++] = p[i];
+  }
+};
+
+// The bytes of the token that the extraction consumed. A good integer is always followed by
+// whitespace, which the extraction of the next one skips, so they are the non-whitespace bytes
+// just before the read position. When they reach back past the start of the buffer, the part
+// before it is read again from the file at its offset if standard input is a regular file;
+// otherwise the token is marked as cut rather than guessed.
+void add_consumed(token_text& token, const buffered_bytes& bytes) {
+  const char* start = bytes.position;
+  while (start > bytes.begin && !detail::is_space(static_cast<unsigned char>(start[-1]))) --start;
+  if (start > bytes.begin || bytes.whole_input || bytes.begin == nullptr) {
+    token.add(start, static_cast<std::size_t>(bytes.position - start));
+    return;
+  }
+  // Reaches back to the start of the buffer: what came before it?
+  char before[64];
+  std::size_t read_again = 0;  // bytes of `before` read from the file
+  std::size_t kept = 0;        // the last bytes of them that belong to the token
+  bool found_start = false;
+  struct stat status {};
+  const off_t at = bytes.from_descriptor ? lseek(STDIN_FILENO, 0, SEEK_CUR) : -1;
+  const off_t begin_offset = at - (bytes.end - bytes.begin);
+  if (at >= 0 && begin_offset >= 0 && fstat(STDIN_FILENO, &status) == 0 &&
+      S_ISREG(status.st_mode)) {
+    read_again = static_cast<std::size_t>(std::min<off_t>(begin_offset, sizeof before));
+    const off_t from = begin_offset - static_cast<off_t>(read_again);
+    if (pread(STDIN_FILENO, before, read_again, from) == static_cast<ssize_t>(read_again)) {
+      while (kept < read_again &&
+             !detail::is_space(static_cast<unsigned char>(before[read_again - 1 - kept]))) {
+        ++kept;
+      }
+      found_start = kept < read_again || from == 0;
     }
   }
-  if (token.size() >= 24) shown += "...";
-  return token.empty() ? "" : ": " + shown + "\"";
+  token.cut_front = !found_start;
+  token.add(before + read_again - kept, kept);
+  token.add(bytes.begin, static_cast<std::size_t>(bytes.position - bytes.begin));
+}
+
+// ": \"<token>\"" for the token at the read position as it stands in the input, with
+// unprintable bytes escaped and long tokens cut; nothing when the token is empty.
+void add_token(fixed_text& line, std::streambuf* buffer) {
+  token_text token;
+  add_consumed(token, buffered_input(buffer));
+  for (int c = buffer->sgetc(); c != EOF && !detail::is_space(c) && token.size <= shown_limit;
+       c = buffer->snextc()) {
+    const char byte = static_cast<char>(c);
+    token.add(&byte, 1);
+  }
+  if (token.size == 0) return;
+  line.add(": \"");
+  if (token.cut_front) line.add("...");
+  const std::size_t shown = token.size < shown_limit ? token.size : shown_limit;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(token.bytes[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      const char plain = static_cast<char>(c);
+      line.add(std::string_view(&plain, 1));
+    } else {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      const char escaped[4] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+      line.add(std::string_view(escaped, 4));
+    }
+  }
+  if (token.size > shown_limit) line.add("...");
+  line.add("\"");
 }
 
 }  // namespace
 
-int read_int(std::string_view what, long long number) {
+namespace detail {
+
+void reject_read_error() {
+  const int left_by_read = errno;
+  fixed_text line;
+  line.add("cannot read standard input: ").add(describe_error(read_error_cause(left_by_read)));
+  throw input_error(line);
+}
+
+int check_read(int value, int next, std::string_view what, long long number) {
   std::istream& in = std::cin;
-  in >> std::ws;
-  if (in.peek() == EOF) {
-    throw input_error("input ends before " + name_of(what, number));
+  if (read_failed(in)) reject_read_error();
+  fixed_text line;
+  if (!in.fail()) {
+    if (next == EOF) return value;  // the last integer of the input
+  } else if (value == untouched) {
+    throw input_error(add_name(line.add("input ends before "), what, number));
+  } else if ((value == INT_MAX || value == INT_MIN) && (next == EOF || is_space(next))) {
+    // All digits, too many of them.
+    throw input_error(add_name(line, what, number).add(" is outside the signed 32-bit range"));
   }
-  int value = 0;
-  in >> value;
-  if (in.fail()) {
-    if (value == INT_MAX || value == INT_MIN) {
-      throw input_error(name_of(what, number) + " is outside the signed 32-bit range");
-    }
-    throw input_error(name_of(what, number) + " is not an integer" + shown_token(in, ""));
-  }
-  const int next = in.peek();
-  if (next != EOF && !is_space(next)) {
-    throw input_error(name_of(what, number) + " is not an integer" +
-                      shown_token(in, std::to_string(value)));
-  }
-  return value;
+  add_name(line, what, number).add(" is not an integer");
+  add_token(line, in.rdbuf());
+  throw input_error(line);
 }
 
-void require_vertex_count(int n) {
-  if (n < 1) {
-    throw input_error("n is " + std::to_string(n) + ", but a tree has at least 1 vertex");
-  }
+void reject_vertex_count(int n) {
+  fixed_text line;
+  line.add("n is ").add_number(n).add(", but a tree has at least 1 vertex");
+  throw input_error(line);
 }
 
-int read_parent(int vertex, int n) {
-  const int parent = read_int("parent of vertex", vertex);
-  if (parent < 1 || parent > n) {
-    throw input_error("parent of vertex " + std::to_string(vertex) + " is " +
-                      std::to_string(parent) + ", outside 1.." + std::to_string(n));
-  }
-  return parent;
+void reject_parent(int vertex, int parent, int n) {
+  fixed_text line;
+  line.add("parent of vertex ").add_number(vertex).add(" is ").add_number(parent);
+  line.add(", outside 1..").add_number(n);
+  throw input_error(line);
 }
 
+}  // namespace detail
 }  // namespace common

@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
-#include <string>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/fixed_text.h"
 
 // Release builds switch the one thread onto the large stack with swapcontext: a second thread
 // would make the synchronised standard streams take their locks on every character. The
@@ -45,26 +49,16 @@ int program_status = 0;
 char* guard_begin = nullptr;
 char* guard_end = nullptr;
 
-void report(const char* cause) {
-  std::string line = std::string(program_name) + ": " + cause + "\n";
-  std::fputs(line.c_str(), stderr);
-}
-
-void write_raw(const char* text) {
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    ssize_t done = write(STDERR_FILENO, text, left);
-    if (done <= 0) return;
-    text += done;
-    left -= static_cast<std::size_t>(done);
-  }
+// Writes "<program>: <cause>" and a newline to standard error in one write, without allocating.
+void report(std::string_view cause) {
+  fixed_text line;
+  line.add(program_name).add(": ").add(cause).end_line().write_to(STDERR_FILENO);
 }
 
 void on_fault(int signal_number, siginfo_t* info, void*) {
   char* address = static_cast<char*>(info->si_addr);
   if (address >= guard_begin && address < guard_end) {
-    write_raw(program_name);
-    write_raw(": stack exhausted: the recursion is deeper than the memory allows\n");
+    report("stack exhausted: the recursion is deeper than the memory allows");
     _exit(1);
   }
   // Any other fault is a defect: let it end the process the ordinary way.
@@ -89,19 +83,29 @@ void install_fault_handler() {
   sigaction(SIGSEGV, &action, nullptr);
 }
 
+// Whatever the work throws ends here: nothing may leave the function that the stack switch
+// entered, and no report may need memory.
 void run_work() {
   install_fault_handler();
+  program_status = 1;
   try {
     program_status = program_work();
   } catch (const input_error& e) {
     report(e.what());
-    program_status = 1;
   } catch (const std::bad_alloc&) {
     report("out of memory: the instance is too large to hold");
-    program_status = 1;
   } catch (const std::length_error&) {
     report("out of memory: a table would be longer than any vector can hold");
-    program_status = 1;
+  } catch (const std::exception& e) {
+    fixed_text cause;
+    cause.add("unexpected failure: ");
+    for (const char* p = e.what(); *p != '\0'; ++p) {
+      const char c = static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+      cause.add(std::string_view(&c, 1));
+    }
+    report(cause.view());
+  } catch (...) {
+    report("unexpected failure: an exception of unknown type");
   }
 }
 
@@ -166,23 +170,26 @@ int flush_answer() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed = true;
   if (cause == 0) cause = errno;
   if (!failed) return 0;
-  const std::string line = std::string("cannot write the answer: ") +
-                           (cause != 0 ? std::strerror(cause) : "the output stream failed");
-  report(line.c_str());
+  fixed_text line;
+  line.add("cannot write the answer: ")
+      .add(cause != 0 ? describe_error(cause) : "the output stream failed");
+  report(line.view());
   return 1;
 }
 
 // The bytes of stack to reserve: as much as the machine's memory, the most a recursion could use,
-// or under an address-space limit a quarter of it, leaving the rest for the data; never less
-// than 256 MiB.
+// and never less than 256 MiB. Under an address-space limit, a quarter of the limit, leaving the
+// rest for the data, and no floor: a floor of 256 MiB could not even be mapped under a limit of
+// 256 MiB, and a small instance needs little stack.
 std::size_t stack_reserve_bytes() {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   std::size_t bytes = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * page;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     bytes = std::min<std::size_t>(bytes, limit.rlim_cur / 4);
+  } else {
+    bytes = std::max(bytes, min_reserve);
   }
-  bytes = std::max(bytes, min_reserve);
   return (bytes + page - 1) / page * page;
 }
 
@@ -194,9 +201,10 @@ int run_program(const char* program, int (*work)()) {
   const std::size_t bytes = stack_reserve_bytes();
   char* stack = map_stack(bytes);
   if (stack == nullptr) {
-    const std::string cause =
-        "cannot reserve " + std::to_string(bytes) + " bytes of stack: " + std::strerror(errno);
-    report(cause.c_str());
+    fixed_text cause;
+    cause.add("cannot reserve ").add_number(static_cast<long long>(bytes));
+    cause.add(" bytes of stack: ").add(describe_error(errno));
+    report(cause.view());
     return 1;
   }
   if (!run_on_stack(stack, bytes)) {
@@ -204,7 +212,13 @@ int run_program(const char* program, int (*work)()) {
     return 1;
   }
   munmap(guard_begin, guard_bytes + bytes);
-  return program_status == 0 ? flush_answer() : program_status;
+  if (program_status != 0) return program_status;
+  try {
+    return flush_answer();
+  } catch (...) {
+    report("cannot write the answer: the output stream failed");
+    return 1;
+  }
 }
 
 }  // namespace common

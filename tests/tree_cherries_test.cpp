@@ -75,6 +75,13 @@ class CherryCounter : public ::testing::TestWithParam<cherry_counter> {
     EXPECT_EQ(result.err, "") << "input: " << input;
     EXPECT_EQ(result.exit_code, 0) << "input: " << input;
   }
+
+  // A run that ended with the one line "<program>: <message>" and status 1, and no answer.
+  void expect_rejected(const testing_support::process_result& result, const std::string& message) {
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, program() + ": " + message + "\n");
+    EXPECT_EQ(result.exit_code, 1);
+  }
 };
 
 struct example {
@@ -138,7 +145,7 @@ const malformed malformed_inputs[] = {
     {"x 3", "n is not an integer: \"x\""},
     {"3 3 1 2a", "parent of vertex 3 is not an integer: \"2a\""},
     {"3 K 1 1", "K is not an integer: \"K\""},
-    {"3 3 1 -", "parent of vertex 3 is not an integer"},
+    {"3 3 1 -", "parent of vertex 3 is not an integer: \"-\""},
     {"3 3 1 0x2", "parent of vertex 3 is not an integer: \"0x2\""},
     {"3 3 1 \x01\xff", "parent of vertex 3 is not an integer: \"\\x01\\xFF\""},
     {"3 3 1 1.5", "parent of vertex 3 is not an integer: \"1.5\""},
@@ -155,6 +162,52 @@ TEST_P(CherryCounter, MalformedInputIsRejected) {
     EXPECT_EQ(result.err, program() + ": " + m.message + "\n");
     EXPECT_EQ(result.exit_code, 1);
   }
+}
+
+// The token of a bad integer as it stands in the input, with what the extraction had already
+// taken of it (a sign, leading zeros, digits) before it stopped.
+const malformed shown_tokens[] = {
+    {"3 3 1 -x", "parent of vertex 3 is not an integer: \"-x\""},
+    {"3 3 1 +5a\n", "parent of vertex 3 is not an integer: \"+5a\""},
+    {"3 3 1 007a 1", "parent of vertex 3 is not an integer: \"007a\""},
+    {"3 3 1 +", "parent of vertex 3 is not an integer: \"+\""},
+    {"3 3 1 - 1", "parent of vertex 3 is not an integer: \"-\""},
+    {"3 3 1 99999999999x", "parent of vertex 3 is not an integer: \"99999999999x\""},
+    {"-x 3", "n is not an integer: \"-x\""},
+    {"3 -0000000000000000000000000000009x 1 1",
+     "K is not an integer: \"-00000000000000000000000...\""},
+};
+
+TEST_P(CherryCounter, BadTokenIsShownAsItWas) {
+  for (const malformed& m : shown_tokens) {
+    SCOPED_TRACE(m.input);
+    expect_rejected(run_program(program(), m.input), m.message);
+  }
+}
+
+// Where the stream buffer of a program refills (every 4 KiB or 8 KiB of input), the part of a
+// token taken before the refill is still shown, never guessed.
+TEST_P(CherryCounter, BadTokenAcrossABufferRefillIsShownWhole) {
+  const std::string token = "+000000000000012x";
+  for (std::size_t boundary : {4096, 8192}) {
+    for (std::size_t start = boundary - token.size(); start <= boundary + 1; ++start) {
+      const std::string input = "3 3 1" + std::string(start - 5, ' ') + token + "\n";
+      SCOPED_TRACE(start);
+      const auto result = run_program(program(), input);
+      EXPECT_EQ(result.err,
+                program() + ": parent of vertex 3 is not an integer: \"" + token + "\"\n");
+    }
+  }
+}
+
+// A read that fails is not the end of the input: the cause is named.
+TEST_P(CherryCounter, ReadErrorIsReportedWithItsCause) {
+  expect_rejected(testing_support::run_program_on_file(program(), "/"),
+                  "cannot read standard input: Is a directory");
+  process_options closed;
+  closed.close_stdin = true;
+  expect_rejected(run_program(program(), "4 3 1 1 1", closed),
+                  "cannot read standard input: Bad file descriptor");
 }
 
 TEST_P(CherryCounter, ExtremeIntegersAreAccepted) {
@@ -235,7 +288,7 @@ TEST_P(CherryCounter, OutOfMemoryIsReported) {
   EXPECT_EQ(result.exit_code, 1);
 }
 
-// Under an address-space limit the stack shrinks to a quarter of it, never below 256 MiB.
+// Under an address-space limit the stack shrinks to a quarter of it.
 TEST_P(CherryCounter, DeepPathUnderAnAddressSpaceLimit) {
   std::mt19937_64 rng(1);
   const std::string deep =
@@ -246,6 +299,48 @@ TEST_P(CherryCounter, DeepPathUnderAnAddressSpaceLimit) {
   EXPECT_EQ(result.out, "1\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
+}
+
+// A vertex count too large to hold is refused by memory while the lists are sized, before any
+// parent entry is read: the bad parent here is never seen.
+TEST_P(CherryCounter, HugeVertexCountIsRefusedBeforeItsParents) {
+  process_options limited;
+  limited.address_space_limit = 1ull << 30;
+  expect_rejected(run_program(program(), "2147483647 3 1 0", limited),
+                  "out of memory: the instance is too large to hold");
+}
+
+// Under any address-space limit a run ends with the answer, or with one line and status 1, and
+// never by a signal: not when the tables hold all the memory as the failure is reported, nor
+// when the stack cannot be as large as without a limit. The limits run from a few MiB (a
+// quarter of the limit for the stack) through those at which the tables of a million vertices
+// fill what is left, beside a 256 MiB stack as well.
+TEST_P(CherryCounter, EveryAddressSpaceLimitEndsCleanly) {
+  std::mt19937_64 rng(5);
+  const std::string input =
+      instances::tree_text(instances::make_tree(tree_shape::random, 1'000'000, rng), 3);
+  const auto unlimited = run_program(program(), input);
+  ASSERT_EQ(unlimited.exit_code, 0);
+  for (unsigned long long mib : {16, 48, 80, 112, 280, 290, 300}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    process_options limited;
+    limited.address_space_limit = mib << 20;
+    const auto result = run_program(program(), input, limited);
+    EXPECT_EQ(result.signal, 0) << result.err;
+    if (result.exit_code == 0) {
+      EXPECT_EQ(result.out, unlimited.out);
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err.rfind(program() + ": ", 0), 0u) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+  }
+  // A small instance needs little stack and is answered under a small limit.
+  process_options small;
+  small.address_space_limit = 16ull << 20;
+  EXPECT_EQ(run_program(program(), "4 3 1 1 1", small).out, "4\n");
 }
 
 TEST_P(CherryCounter, ExhaustedStackIsReported) {
