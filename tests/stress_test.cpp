@@ -278,10 +278,11 @@ TEST(Stress, HelpExplainsEveryOption) {
   const auto result = run_tool("stress", {"--help"});
   EXPECT_EQ(result.exit_code, 0);
   for (const char* text :
-       {"--family",    "--programs", "--runs",      "--seed",   "--timeout",   "--save",
-        "--no-shrink", "--quiet",    "--shape",     "--n",      "--k",         "--leaves",
-        "--relabel",   "--alphabet", "--order",     "--length", "caterpillar", "relabelled",
-        "arbitrary",   "admissible", "Exit status", "K = 3"}) {
+       {"--family",      "--programs", "--runs",      "--seed",   "--timeout",   "--save",
+        "--no-shrink",   "--quiet",    "--shape",     "--n",      "--k",         "--leaves",
+        "--relabel",     "--alphabet", "--order",     "--length", "caterpillar", "relabelled",
+        "arbitrary",     "admissible", "Exit status", "K = 3",    "--jobs",      "--memory",
+        "--shrink-time", "--corpus",   "--version",   "130, 143"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
 }
