@@ -302,6 +302,16 @@ TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
   expect_all_gone(pids);
 }
 
+// Standard input: the input given, or closed when asked.
+TEST(ChildRunner, GivesTheInputOrClosesIt) {
+  const std::vector<std::string> args = {
+      "-c", "if [ -e /proc/self/fd/0 ]; then cat; else echo closed; fi"};
+  EXPECT_EQ(testing_support::run_path("/bin/sh", args, "given\n").out, "given\n");
+  testing_support::process_options closed;
+  closed.close_stdin = true;
+  EXPECT_EQ(testing_support::run_path("/bin/sh", args, "given\n", closed).out, "closed\n");
+}
+
 struct hang_case {
   const char* name;
   std::string body;  // of a script, run next to preorder_greedy; $PIDS lists what it starts
