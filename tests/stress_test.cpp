@@ -278,10 +278,11 @@ TEST(Stress, HelpExplainsEveryOption) {
   const auto result = run_tool("stress", {"--help"});
   EXPECT_EQ(result.exit_code, 0);
   for (const char* text :
-       {"--family",    "--programs", "--runs",      "--seed",   "--timeout",   "--save",
-        "--no-shrink", "--quiet",    "--shape",     "--n",      "--k",         "--leaves",
-        "--relabel",   "--alphabet", "--order",     "--length", "caterpillar", "relabelled",
-        "arbitrary",   "admissible", "Exit status", "K = 3"}) {
+       {"--family",      "--programs", "--runs",      "--seed",   "--timeout",   "--save",
+        "--no-shrink",   "--quiet",    "--shape",     "--n",      "--k",         "--leaves",
+        "--relabel",     "--alphabet", "--order",     "--length", "caterpillar", "relabelled",
+        "arbitrary",     "admissible", "Exit status", "K = 3",    "--jobs",      "--memory",
+        "--shrink-time", "--corpus",   "--version",   "130, 143"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
 }
@@ -299,6 +300,16 @@ TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
   EXPECT_EQ(result.out.kept, "hi\n");
   ASSERT_EQ(pids_in(pids).size(), 1u);
   expect_all_gone(pids);
+}
+
+// Standard input: the input given, or closed when asked.
+TEST(ChildRunner, GivesTheInputOrClosesIt) {
+  const std::vector<std::string> args = {
+      "-c", "if [ -e /proc/self/fd/0 ]; then cat; else echo closed; fi"};
+  EXPECT_EQ(testing_support::run_path("/bin/sh", args, "given\n").out, "given\n");
+  testing_support::process_options closed;
+  closed.close_stdin = true;
+  EXPECT_EQ(testing_support::run_path("/bin/sh", args, "given\n", closed).out, "closed\n");
 }
 
 struct hang_case {

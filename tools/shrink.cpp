@@ -110,10 +110,9 @@ tree_instance remove_subtrees(const tree_instance& tree,
 tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test,
                                    std::size_t batch) {
   auto text = [](const tree_instance& t) { return tree_text(t.parents, t.k); };
-  for (std::size_t position = 0;; ++position) {
-    std::vector<std::vector<int>> children = children_of(tree);
-    std::vector<int> order = visiting_order(children);
-    if (position >= order.size()) return tree;
+  std::vector<std::vector<int>> children = children_of(tree);
+  std::vector<int> order = visiting_order(children);
+  for (std::size_t position = 0; position < order.size(); ++position) {
     std::size_t parts = 2;
     for (;;) {
       const std::vector<int>& kids = children[order[position]];
@@ -127,6 +126,8 @@ tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test
       };
       auto found = first_of<tree_instance>(parts, batch, make, text, test);
       if (found) {
+        // Only vertices below this one are gone: those the root reaches before it keep their
+        // places in the order.
         tree = std::move(found->second);
         children = children_of(tree);
         order = visiting_order(children);
@@ -138,6 +139,7 @@ tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test
       }
     }
   }
+  return tree;
 }
 
 // Letters first, then digits, capitals, other printable bytes and the rest, each by value.
@@ -248,13 +250,15 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
   for (bool changed = true; changed;) {
     word = remove_chunks(std::move(word), size, remove, word_text, test, batch);
     changed = false;
+    std::vector<std::size_t> count(256, 0);  // of each byte in the word
+    for (const char c : word) ++count[static_cast<unsigned char>(c)];
     for (std::size_t i = 0; i < word.size(); ++i) {
       std::string replacements;
       for (std::size_t r = 0; r < ranked.size() && simpler(ranked[r], word[i]); ++r) {
         const bool first_of_kind =
             r == 0 || simplicity(static_cast<unsigned char>(ranked[r - 1])) / 100 !=
                           simplicity(static_cast<unsigned char>(ranked[r])) / 100;
-        if (r >= 3 && !first_of_kind && word.find(ranked[r]) == std::string::npos) continue;
+        if (r >= 3 && !first_of_kind && count[static_cast<unsigned char>(ranked[r])] == 0) continue;
         replacements += ranked[r];
       }
       auto make = [&](std::size_t r) {
@@ -263,6 +267,8 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
         return other;
       };
       if (auto found = first_of<std::string>(replacements.size(), batch, make, word_text, test)) {
+        --count[static_cast<unsigned char>(word[i])];
+        ++count[static_cast<unsigned char>(found->second[i])];
         word = std::move(found->second);
         changed = true;
       }

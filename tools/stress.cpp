@@ -508,6 +508,7 @@ struct report_context {
   std::string save;    // or empty
   std::string corpus;  // or empty
   bool write_failed = false;
+  bool saved = false;  // something was written to `save`
 };
 
 // Writes the failing instance into the corpus folder, with a text file beside it.
@@ -533,6 +534,7 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
 
 void save_instance(report_context& context, const std::string& text) {
   if (context.save.empty()) return;
+  context.saved = true;
   if (const int error = write_file(context.save, text); error != 0) {
     std::fprintf(stderr, "stress: cannot write %s: %s\n", context.save.c_str(),
                  std::strerror(error));
@@ -871,6 +873,14 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
   std::string command;
   for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + shell_quoted(argv[i]);
   report_context context{&settings, trees, command, seed, save, corpus};
+  // A --save file made by the check up front goes again when nothing was written to it.
+  struct remove_unused_save {
+    const report_context& context;
+    bool created;
+    ~remove_unused_save() {
+      if (created && !context.saved) unlink(context.save.c_str());
+    }
+  } unused_save{context, save_created};
   job_pool pool(static_cast<std::size_t>(jobs), settings);
   progress shown_progress(!quiet, seed, static_cast<unsigned long long>(runs));
   auto fatal = [&]() {
@@ -933,7 +943,6 @@ int run_stress(int argc, char** argv, int closed_descriptors) {
           std::to_string(runs) + ", no difference so far (seed " + std::to_string(seed) + ")\n");
     return interrupted_status();
   }
-  if (save_created) unlink(save.c_str());
   print("stress: no difference in " +
         count_of(static_cast<unsigned long long>(runs), "run", "runs") + " (seed " +
         std::to_string(seed) + ")\n");
