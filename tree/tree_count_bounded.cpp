@@ -38,8 +38,8 @@ constexpr long long knapsack_width = 256;
 // The knapsack forms those coefficients child by child in list order: after the first i
 // children, f[j] is the coefficient of x^j in the product of their factors. j runs downwards, so
 // that f[j - 1] still excludes child i when f[j] takes it in. A star takes at most m children,
-// so f stops at min(m, k): the entries past m would stay zero. Values are residues below mod, so
-// each sum of two products stays below 2 * mod^2 < 2^61.
+// so f stops at min(m, k): the entries past m would stay zero. f and F hold residues below mod
+// and D is below 2 * mod, so each sum of two products stays below 3 * mod^2 < 2^62.
 long long stars_by_knapsack(const std::vector<int>& kids) {
   const int m = static_cast<int>(kids.size());
   const int top = std::min(m, k);
@@ -62,7 +62,8 @@ long long stars_by_knapsack(const std::vector<int>& kids) {
 // a product of the factors truncated after x^k; when more than half of them would be needed,
 // the top ones P_(k+1)..P_m are taken instead, as the low coefficients of the reversed product
 // prod (F_i + D_i x), and subtracted from P(1) - P_0 - P_1. Either way the truncated product
-// keeps min(k, m - k - 1) + 1 coefficients.
+// keeps min(k, m - k - 1) + 1 coefficients. Every value here is a residue below mod, so each
+// product stays below 2^60 and each sum of two products below 2^61.
 long long stars_by_product(const std::vector<int>& kids) {
   const long long m = static_cast<long long>(kids.size());
   if (k < 2) return 0;
