@@ -2,7 +2,7 @@
 # The cost of the checked reader: times each tree program beside its build with the unchecked
 # reader of bench/unchecked (one plain formatted extraction per integer, no check; built as
 # <program>_unchecked), as whole processes on the same file, interleaved A B A B, RUNS runs of
-# each (default 5). Prints the median wall time of each and the median ratio checked / unchecked.
+# each (default 5). Prints the median wall time of each and the ratio checked / unchecked.
 # With PIN set to a processor number, every run is bound to that processor, which steadies the
 # figures on a busy machine. tree_count_brute is left out on the star: its work at a vertex
 # grows with the cube of the number of children.
@@ -29,20 +29,16 @@ median() {
   sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-# cell PROGRAM INPUT: "checked / unchecked s (ratio×)": the median time of each, and the median
-# of the ratios of the runs taken in pairs, which a drift of the machine's speed moves least.
+# cell PROGRAM INPUT: "checked / unchecked s (ratio×)": the median time of each and their ratio.
 cell() {
-  local program=$1 input=$2 checked="" unchecked="" ratios="" run a b
+  local program=$1 input=$2 checked="" unchecked="" run a b
   for run in $(seq "$RUNS"); do
-    a=$(wall "$BIN/$program" "$input")
-    b=$(wall "$BIN/${program}_unchecked" "$input")
-    checked+="$a"$'\n'
-    unchecked+="$b"$'\n'
-    ratios+="$(awk "BEGIN{print $a / $b}")"$'\n'
+    checked+="$(wall "$BIN/$program" "$input")"$'\n'
+    unchecked+="$(wall "$BIN/${program}_unchecked" "$input")"$'\n'
   done
-  printf '%s / %s s (%s×)' "$(printf '%s' "$checked" | median)" \
-    "$(printf '%s' "$unchecked" | median)" \
-    "$(printf '%s' "$ratios" | median | awk '{printf "%.2f", $1}')"
+  a=$(printf '%s' "$checked" | median)
+  b=$(printf '%s' "$unchecked" | median)
+  awk "BEGIN{printf \"%.3f / %.3f s (%.2f×)\", $a, $b, $a / $b}"
 }
 
 programs=(tree_count_pairs tree_count_bounded tree_count_brute tree_count_mont)
