@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <streambuf>
 
@@ -22,6 +23,12 @@
 // Everything here runs only after a read has gone wrong; messages are built without allocation.
 
 namespace common {
+
+#ifdef COMMON_SYNC_BUFFER_VISIBLE
+// Taken at start-up, before any program can decouple the streams.
+std::streambuf* const detail::synchronised_input = std::cin.rdbuf();
+#endif
+
 namespace {
 
 // "parent of vertex 5", or `what` alone when `number` is negative.

@@ -9,11 +9,30 @@
 // stream buffer, without a sentry: the stream set-up of the program is left as it is. The
 // failures are told apart after the fact, only once that look finds something wrong.
 
+#include <cstdio>
 #include <iostream>
 #include <string_view>
 
 namespace common {
 namespace detail {
+
+#if defined(__GLIBCXX__) && defined(__GLIBC__)
+// The stream buffer of standard input while it is synchronised with C stdio. It keeps no bytes
+// of its own: a look at the next byte goes through C stdio one call at a time, so it is made
+// straight in the buffer of stdin when the byte is there.
+extern std::streambuf* const synchronised_input;
+#endif
+
+// The next byte of standard input, or EOF, left unread.
+inline int next_byte() {
+  std::streambuf* const buffer = std::cin.rdbuf();
+#if defined(__GLIBCXX__) && defined(__GLIBC__)
+  if (buffer == synchronised_input && stdin->_IO_read_ptr < stdin->_IO_read_end) {
+    return static_cast<unsigned char>(*stdin->_IO_read_ptr);
+  }
+#endif
+  return buffer->sgetc();
+}
 
 // The value the target holds before the extraction. The extraction leaves it untouched when
 // its sentry finds no token (the input has ended), and stores 0 when no digits parse and the
@@ -46,7 +65,7 @@ inline int read_int(std::string_view what, long long number = -1) {
   try {
     std::cin >> value;
     // An integer is good when the extraction took it whole: whitespace follows.
-    next = std::cin.rdbuf()->sgetc();
+    next = detail::next_byte();
   } catch (const std::ios_base::failure&) {
     // A stream buffer of its own reports a failed read by throwing, and the sentry of the
     // extraction lets that through while it skips whitespace.

@@ -312,16 +312,16 @@ TEST_P(CherryCounter, HugeVertexCountIsRefusedBeforeItsParents) {
 
 // Under any address-space limit a run ends with the answer, or with one line and status 1, and
 // never by a signal: not when the tables hold all the memory as the failure is reported, nor
-// when the stack cannot be as large as without a limit. The limits run from a few MiB (a
-// quarter of the limit for the stack) through those at which the tables of a million vertices
-// fill what is left, beside a 256 MiB stack as well.
+// when the stack cannot be as large as without a limit, nor when it cannot be reserved at all.
+// The limits run from a few MiB (a quarter of the limit for the stack) through those at which
+// the tables of a million vertices fill what is left beside a 256 MiB stack.
 TEST_P(CherryCounter, EveryAddressSpaceLimitEndsCleanly) {
   std::mt19937_64 rng(5);
   const std::string input =
       instances::tree_text(instances::make_tree(tree_shape::random, 1'000'000, rng), 3);
   const auto unlimited = run_program(program(), input);
   ASSERT_EQ(unlimited.exit_code, 0);
-  for (unsigned long long mib : {16, 48, 80, 112, 280, 290, 300}) {
+  for (unsigned long long mib : {8, 16, 48, 80, 112, 280, 290, 300}) {
     SCOPED_TRACE(std::to_string(mib) + " MiB");
     process_options limited;
     limited.address_space_limit = mib << 20;

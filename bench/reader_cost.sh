@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The cost of the checked reader: times each tree program beside its build with the unchecked
+# reader of bench/unchecked (one plain formatted extraction per integer, no check; built as
+# <program>_unchecked), as whole processes on the same file, interleaved A B A B, RUNS runs of
+# each (default 5). Prints the median wall time of each and the ratio checked / unchecked.
+# With PIN set to a processor number, every run is bound to that processor, which steadies the
+# figures on a busy machine. tree_count_brute is left out on the star: its work at a vertex
+# grows with the cube of the number of children.
+# WORKLOADS, a comma-separated list of "SHAPE N" (default all five below), picks the rows.
+# Usage: [RUNS=N] [PIN=CPU] [WORKLOADS=...] bench/reader_cost.sh [BUILD-DIR]
+# (default build/release).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh" "$@"
+RUNS=${RUNS:-5}
+PIN=${PIN:-}
+
+# wall COMMAND INPUT: the wall time of one run in seconds.
+wall() {
+  local start=$EPOCHREALTIME
+  if [ -n "$PIN" ]; then
+    taskset -c "$PIN" $1 < "$2" > /dev/null
+  else
+    $1 < "$2" > /dev/null
+  fi
+  awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $start}"
+}
+
+median() {
+  sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# cell PROGRAM INPUT: "checked / unchecked s (ratio×)": the median time of each and their ratio.
+cell() {
+  local program=$1 input=$2 checked="" unchecked="" run a b
+  for run in $(seq "$RUNS"); do
+    checked+="$(wall "$BIN/$program" "$input")"$'\n'
+    unchecked+="$(wall "$BIN/${program}_unchecked" "$input")"$'\n'
+  done
+  a=$(printf '%s' "$checked" | median)
+  b=$(printf '%s' "$unchecked" | median)
+  awk "BEGIN{printf \"%.3f / %.3f s (%.2f×)\", $a, $b, $a / $b}"
+}
+
+programs=(tree_count_pairs tree_count_bounded tree_count_brute tree_count_mont)
+echo "| workload | tree_count_pairs | tree_count_bounded (K = 3) | tree_count_brute | tree_count_mont |"
+echo "|---|---|---|---|---|"
+IFS=, read -r -a workloads <<< \
+  "${WORKLOADS:-random 1000000,path 1000000,star 100001,random 10000000,path 10000000}"
+for workload in "${workloads[@]}"; do
+  read -r shape n <<< "$workload"
+  input=$(make_input "tree-$shape-$n.txt" tree --shape "$shape" --n "$n" --k 3)
+  case $shape in
+    star) label="star, $((n - 1)) leaves" ;;
+    *) label="$shape, n = $n" ;;
+  esac
+  line="| $label"
+  for program in "${programs[@]}"; do
+    if [ "$shape" = star ] && [ "$program" = tree_count_brute ]; then
+      line+=" | — (cubic)"
+    else
+      line+=" | $(cell "$program" "$input")"
+    fi
+  done
+  echo "$line |"
+done
