@@ -39,3 +39,9 @@ row() {
   printf '| %s | %s s | %s MiB | %s s |\n' "$label" "${measured% *}" "${measured#* }" \
     "${floor_measured% *}"
 }
+
+# median NUMBER...: the median of the numbers given, the mean of the middle two for an even count.
+median() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}

@@ -25,10 +25,6 @@ wall() {
   awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $start}"
 }
 
-median() {
-  sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
-
 # cell PROGRAM INPUT: "checked / unchecked s (ratio×)": the median time of each and their ratio.
 cell() {
   local program=$1 input=$2 checked="" unchecked="" run a b
@@ -36,8 +32,8 @@ cell() {
     checked+="$(wall "$BIN/$program" "$input")"$'\n'
     unchecked+="$(wall "$BIN/${program}_unchecked" "$input")"$'\n'
   done
-  a=$(printf '%s' "$checked" | median)
-  b=$(printf '%s' "$unchecked" | median)
+  a=$(median $checked)
+  b=$(median $unchecked)
   awk "BEGIN{printf \"%.3f / %.3f s (%.2f×)\", $a, $b, $a / $b}"
 }
 

@@ -32,10 +32,6 @@ seconds() {
   awk "BEGIN{printf \"%.6f\", $end - $start}"
 }
 
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
-}
-
 # pretty N: 1000000 as 10⁶, 3000000 as 3·10⁶.
 pretty() {
   local mantissa=${1%%0*} zeros=${1#"${1%%0*}"}

@@ -16,8 +16,6 @@ stress_seconds() {
   awk "BEGIN{printf \"%.2f\", $end - $start}"
 }
 
-median() { tr ' ' '\n' | sort -n | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
 one="" all=""
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), online cores: $(nproc)"
 for round in $(seq "$ROUNDS"); do
@@ -25,8 +23,8 @@ for round in $(seq "$ROUNDS"); do
   all="$all $(stress_seconds)"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-one_median=$(echo $one | median)
-all_median=$(echo $all | median)
+one_median=$(median $one)
+all_median=$(median $all)
 echo "| stress, 10,000 runs | --jobs 1 | --jobs $(nproc) (default) | speed-up |"
 echo "|---|---|---|---|"
 printf '| median of %s (each: %s / %s) | %s s | %s s | %s |\n' "$ROUNDS" "${one# }" "${all# }" \

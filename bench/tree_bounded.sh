@@ -13,11 +13,6 @@ one_run() {
   { /usr/bin/time -f '%e %M' $1 < "$2" > /dev/null; } 2>&1 | tail -n 1
 }
 
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
-    END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 # paired_row LABEL COMMAND INPUT FLOOR-COMMAND: the command and the floor run in turn, RUNS
 # times each (default 5), so that both see the same load; one Markdown row of the median times,
 # the command's peak memory and the ratio of the medians.
