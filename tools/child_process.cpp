@@ -53,10 +53,12 @@ void close_if_open(int& fd) {
   } else {
     const int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, STDIN_FILENO) < 0) error = errno;
+    if (null > STDIN_FILENO) close(null);  // the program gets standard input alone
   }
   if (error == 0 && stdout_path != nullptr) {
     const int file = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) error = errno;
+    if (file > STDOUT_FILENO) close(file);
   } else if (error == 0 && dup2(out, STDOUT_FILENO) < 0) {
     error = errno;
   }
