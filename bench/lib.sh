@@ -16,12 +16,36 @@ make_input() {
   echo "$path"
 }
 
+# run_once COMMAND INPUT: one run of COMMAND on INPUT, its output dropped, bound to the processor
+# PIN when that is set; prints "seconds kib": its wall time and its peak resident memory.
+run_once() {
+  local start=$EPOCHREALTIME kib
+  kib=$( { ${PIN:+taskset -c "$PIN"} /usr/bin/time -f '%M' $1 < "$2" > /dev/null; } 2>&1 |
+    tail -n 1)
+  awk "BEGIN{printf \"%.3f %d\", $EPOCHREALTIME - $start, $kib}"
+}
+
+# paired COMMAND-A COMMAND-B INPUT: A and B run in turn on INPUT, RUNS times each (default 5), so
+# that both see the same load; prints "seconds-a seconds-b kib-a": the median wall time of each
+# and the peak resident memory of A.
+paired() {
+  local run line peak=0 a=() b=()
+  for ((run = 0; run < ${RUNS:-5}; ++run)); do
+    line=$(run_once "$1" "$3")
+    a+=("${line% *}")
+    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
+    line=$(run_once "$2" "$3")
+    b+=("${line% *}")
+  done
+  echo "$(median "${a[@]}") $(median "${b[@]}") $peak"
+}
+
 # measure COMMAND INPUT: the best wall time of three runs in seconds, and the peak resident
 # memory in MiB, as "seconds mib".
 measure() {
   local command=$1 input=$2 best="" peak=0 run line seconds kib
   for run in 1 2 3; do
-    line=$( { /usr/bin/time -f '%e %M' $command < "$input" > /dev/null; } 2>&1 | tail -n 1)
+    line=$(run_once "$command" "$input")
     seconds=${line% *}
     kib=${line#* }
     if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; fi

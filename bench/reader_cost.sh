@@ -14,26 +14,10 @@ source "$(dirname "$0")/lib.sh" "$@"
 RUNS=${RUNS:-5}
 PIN=${PIN:-}
 
-# wall COMMAND INPUT: the wall time of one run in seconds.
-wall() {
-  local start=$EPOCHREALTIME
-  if [ -n "$PIN" ]; then
-    taskset -c "$PIN" $1 < "$2" > /dev/null
-  else
-    $1 < "$2" > /dev/null
-  fi
-  awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $start}"
-}
-
 # cell PROGRAM INPUT: "checked / unchecked s (ratio×)": the median time of each and their ratio.
 cell() {
-  local program=$1 input=$2 checked="" unchecked="" run a b
-  for run in $(seq "$RUNS"); do
-    checked+="$(wall "$BIN/$program" "$input")"$'\n'
-    unchecked+="$(wall "$BIN/${program}_unchecked" "$input")"$'\n'
-  done
-  a=$(median $checked)
-  b=$(median $unchecked)
+  local a b peak
+  read -r a b peak <<< "$(paired "$BIN/$1" "$BIN/${1}_unchecked" "$2")"
   awk "BEGIN{printf \"%.3f / %.3f s (%.2f×)\", $a, $b, $a / $b}"
 }
 

@@ -8,26 +8,11 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$@"
 
-# one_run COMMAND INPUT: "seconds kib" of one run, wall time and peak resident memory.
-one_run() {
-  { /usr/bin/time -f '%e %M' $1 < "$2" > /dev/null; } 2>&1 | tail -n 1
-}
-
-# paired_row LABEL COMMAND INPUT FLOOR-COMMAND: the command and the floor run in turn, RUNS
-# times each (default 5), so that both see the same load; one Markdown row of the median times,
-# the command's peak memory and the ratio of the medians.
+# paired_row LABEL COMMAND INPUT FLOOR-COMMAND: the command and the floor run in turn (paired);
+# one Markdown row of the median times, the command's peak memory and the ratio of the medians.
 paired_row() {
-  local label=$1 command=$2 input=$3 floor=$4 run line peak=0 times=() floor_times=()
-  for ((run = 0; run < ${RUNS:-5}; ++run)); do
-    line=$(one_run "$command" "$input")
-    times+=("${line% *}")
-    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
-    line=$(one_run "$floor" "$input")
-    floor_times+=("${line% *}")
-  done
-  local t f
-  t=$(median "${times[@]}")
-  f=$(median "${floor_times[@]}")
+  local label=$1 t f peak
+  read -r t f peak <<< "$(paired "$2" "$4" "$3")"
   printf '| %s | %s s | %s MiB | %s s | %s |\n' "$label" "$t" "$((peak / 1024))" "$f" \
     "$(awk -v t="$t" -v f="$f" 'BEGIN { printf (f > 0 ? "%.2f" : "-"), t / f }')"
 }
