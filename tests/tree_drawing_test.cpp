@@ -213,16 +213,13 @@ TEST(TreeGraph, DotRendersEveryVertex) {
   EXPECT_EQ(failed.error.find('\n'), std::string::npos) << failed.error;
 }
 
-// The parent list of an instance text.
-instances::parent_list parents_of(const std::string& text) {
-  std::istringstream in(text);
-  long long n = 0;
-  long long k = 0;
-  in >> n >> k;
-  instances::parent_list parents;
-  for (int p = 0; in >> p;) parents.push_back(p);
-  EXPECT_EQ(static_cast<long long>(parents.size()), n - 1);
-  return parents;
+TEST(TreeDrawing, ParentListsOfInstanceTexts) {
+  EXPECT_EQ(instances::parents_of_text("1 3\n\n", 64), instances::parent_list{});
+  EXPECT_EQ(instances::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));
+  for (const char* text : {"", "0 3\n\n", "4 3\n1 1\n", "4 3\n1 1 5\n", "3 3\n1 0\n",
+                           "3 3\n1 1 1\n", "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
+    EXPECT_EQ(instances::parents_of_text(text, 4), std::nullopt) << text;
+  }
 }
 
 TEST(Gen, WritesTheTreeAsAGraph) {
@@ -240,7 +237,9 @@ TEST(Gen, WritesTheTreeAsAGraph) {
       const auto graph = testing_support::run_path(program_path("gen"), as_dot);
       EXPECT_EQ(graph.exit_code, 0);
       EXPECT_EQ(graph.err, "");
-      EXPECT_EQ(graph.out, instances::dot_text(parents_of(text.out)));
+      const auto parents = instances::parents_of_text(text.out, 30);
+      ASSERT_TRUE(parents.has_value()) << text.out;
+      EXPECT_EQ(graph.out, instances::dot_text(*parents));
     }
   }
 }

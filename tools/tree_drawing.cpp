@@ -177,6 +177,22 @@ std::string dot_text(const parent_list& parents) {
   return text.str();
 }
 
+std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices) {
+  std::istringstream in{std::string(text)};
+  long long n = 0;
+  long long k = 0;
+  if (!(in >> n >> k) || n < 1 || n > max_vertices) return std::nullopt;
+  parent_list parents(static_cast<std::size_t>(n - 1));
+  for (int& p : parents) {
+    long long entry = 0;
+    if (!(in >> entry) || entry < 1 || entry > n) return std::nullopt;
+    p = static_cast<int>(entry);
+  }
+  std::string rest;
+  if (in >> rest) return std::nullopt;
+  return parents;
+}
+
 std::string find_dot_program() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";
