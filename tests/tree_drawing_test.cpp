@@ -4,16 +4,23 @@
 #include "tools/tree_drawing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/process.h"
+#include "tools/child_process.h"
 #include "tools/instances.h"
+#include "tools/quoted.h"
 
 namespace {
 
@@ -272,5 +279,257 @@ TEST(Gen, GraphTooLargeToHold) {
   EXPECT_EQ(result.err, "gen: out of memory: the instance is too large to hold\n");
 }
 #endif
+
+// An environment variable set (or unset, for nothing) for the programs started while it lives.
+class environment_setting {
+ public:
+  environment_setting(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~environment_setting() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A folder of its own below /tmp, removed with what it holds when the object goes away.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    char name[] = "/tmp/tree-drawing-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+testing_support::process_result run_stress(std::vector<std::string> args) {
+  const std::vector<std::string> common = {"--runs", "50", "--seed", "5", "--quiet"};
+  args.insert(args.begin(), common.begin(), common.end());
+  return testing_support::run_path(program_path("stress"), args);
+}
+
+// The planted wrong cherry counter fails on every tree; it shrinks to a root with two children.
+const std::vector<std::string> wrong_cherries = {
+    "--family", "tree", "--shape", "any", "--programs", "tree_count_pairs,wrong_answer"};
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The report without its drawings: each runs from "drawing:" to the next report or the end.
+std::string without_drawings(std::string report) {
+  for (std::size_t at = report.find("drawing:\n"); at != std::string::npos;
+       at = report.find("drawing:\n", at)) {
+    const std::size_t next = report.find("\ninstance shrunk from ", at);
+    report.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+  }
+  return report;
+}
+
+struct report_drawing_case {
+  const char* locale;  // LC_ALL
+  const char* n;       // --n
+  bool no_draw;
+  std::size_t drawings;  // 2: as generated and shrunk; 1: shrunk only
+  const char* shrunk;    // the end of the report
+};
+
+TEST(StressReport, SmallTreesAreDrawnInTheLocalesLines) {
+  const char* const tail = "wrong_answer: exit status 0\n  standard output: \"1\\n\"\n";
+  const report_drawing_case cases[] = {
+      {"C.UTF-8", "20..60", false, 2, "drawing:\n1\n├── 2\n└── 3\n"},
+      {"C", "20..60", false, 2, "drawing:\n1\n|-- 2\n`-- 3\n"},
+      {"C.UTF-8", "65..90", false, 1, "drawing:\n1\n├── 2\n└── 3\n"},
+      {"C.UTF-8", "20..60", true, 0, ""},
+  };
+  std::optional<std::string> undrawn;
+  for (const report_drawing_case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " --n " + c.n + (c.no_draw ? " --no-draw" : ""));
+    const environment_setting locale("LC_ALL", c.locale);
+    std::vector<std::string> args = wrong_cherries;
+    args.insert(args.end(), {"--n", c.n});
+    if (c.no_draw) args.push_back("--no-draw");
+    const auto result = run_stress(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(count_of(result.out, "drawing:\n"), c.drawings) << result.out;
+    const std::string end = std::string(tail) + c.shrunk;
+    ASSERT_GE(result.out.size(), end.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end) << result.out;
+    // Nothing else in the report changes.
+    if (std::string(c.n) == "20..60") {
+      if (!undrawn) undrawn = without_drawings(result.out);
+      EXPECT_EQ(without_drawings(result.out), *undrawn);
+    }
+  }
+}
+
+// A word with bytes that are not printable is also shown in hexadecimal below the report: 16
+// bytes a line, in two groups of 8; a printable word is not.
+TEST(StressReport, WordsWithUnprintableBytesAlsoInHex) {
+  for (const char* alphabet : {"bytes", "letters"}) {
+    SCOPED_TRACE(alphabet);
+    const temp_file saved;
+    const auto result =
+        run_stress({"--family", "word", "--alphabet", alphabet, "--length", "20", "--no-shrink",
+                    "--save", saved.path(), "--programs", "preorder_greedy,wrong_answer"});
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string word = saved.read().substr(0, 20);
+    const std::size_t hex = result.out.find("\nhex: ");
+    if (std::string(alphabet) == "letters") {
+      EXPECT_EQ(hex, std::string::npos) << result.out;
+      continue;
+    }
+    ASSERT_NE(hex, std::string::npos) << result.out;
+    // Right after what wrong_answer printed, the word itself, and last.
+    const std::string before = "  standard output: " + instances::quoted(word + "\n");
+    EXPECT_EQ(result.out.rfind(before, hex), hex - before.size()) << result.out;
+    std::istringstream lines(result.out.substr(hex + 1));
+    std::string first;
+    std::string second;
+    std::string rest;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, rest)) << result.out;
+    ASSERT_EQ(first.size(), 4 + 16 * 3 + 1) << first;
+    EXPECT_EQ(first.substr(0, 5), "hex: ");
+    EXPECT_EQ(first.substr(4 + 8 * 3, 2), "  ") << first;
+    ASSERT_EQ(second.size(), 4 + 4 * 3) << second;
+    EXPECT_EQ(second.substr(0, 5), "     ");
+    std::istringstream bytes(first.substr(4) + second);
+    std::string read_back;
+    for (unsigned int byte = 0; bytes >> std::hex >> byte;) read_back += static_cast<char>(byte);
+    EXPECT_EQ(read_back, word);
+  }
+}
+
+// The kept tree instances of up to 2,000 vertices get their graph beside them, and its SVG when
+// dot is on the PATH; without dot, stress says so once and goes on.
+TEST(StressCorpus, TreesKeepTheirGraphs) {
+  const std::string dot = instances::find_dot_program();
+  struct corpus_case {
+    const char* name;
+    const char* n;
+    std::optional<std::string> path;  // PATH for stress
+    std::vector<std::string> files;
+    const char* note;
+  };
+  const corpus_case cases[] = {
+      {"dot on the PATH",
+       "20..60",
+       std::nullopt,
+       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.svg",
+        "tree-seed5-run1-shrunk.txt", "tree-seed5-run1.dot", "tree-seed5-run1.in",
+        "tree-seed5-run1.svg", "tree-seed5-run1.txt"},
+       ""},
+      {"no dot",
+       "20..60",
+       "/nonexistent",
+       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
+        "tree-seed5-run1.dot", "tree-seed5-run1.in", "tree-seed5-run1.txt"},
+       "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
+       ".svg\n"},
+      {"as generated too large for a graph",
+       "2001..2100",
+       "/nonexistent",
+       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
+        "tree-seed5-run1.in", "tree-seed5-run1.txt"},
+       "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
+       ".svg\n"},
+  };
+  for (const corpus_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.path && dot.empty()) {
+      std::cout << "skipped: dot (Graphviz) is not on the PATH\n";
+      continue;
+    }
+    const scratch_folder corpus;
+    std::optional<environment_setting> path;
+    if (c.path) path.emplace("PATH", c.path);
+    std::vector<std::string> args = wrong_cherries;
+    args.insert(args.end(), {"--n", c.n, "--corpus", corpus.path()});
+    const auto result = run_stress(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, c.note);
+    ASSERT_EQ(corpus.names(), c.files);
+    for (const std::string& name : c.files) {
+      if (name.size() < 4 || name.substr(name.size() - 4) != ".dot") continue;
+      const std::string base = name.substr(0, name.size() - 4);
+      const auto parents = instances::parents_of_text(corpus.read(base + ".in"), 2000);
+      ASSERT_TRUE(parents.has_value());
+      EXPECT_EQ(corpus.read(name), instances::dot_text(*parents));
+      if (c.path) continue;
+      const std::string svg = corpus.read(base + ".svg");
+      EXPECT_NE(svg.find("<svg"), std::string::npos);
+      for (std::size_t v = 1; v <= parents->size() + 1; ++v) {
+        EXPECT_NE(svg.find(">" + std::to_string(v) + "</text>"), std::string::npos) << v;
+      }
+    }
+  }
+}
+
+// A graph that dot fails on is reported on one line; the report and its status stay as they are.
+TEST(StressCorpus, FailedRenderingIsReportedOnly) {
+  const scratch_folder corpus;
+  const scratch_folder programs;
+  const std::string fake = programs.path() + "/dot";
+  {
+    std::ofstream script(fake);
+    script << "#!/bin/sh\necho \"cannot lay it out\" >&2\nexit 3\n";
+  }
+  chmod(fake.c_str(), 0755);
+  const environment_setting path("PATH", programs.path());
+  std::vector<std::string> args = wrong_cherries;
+  args.insert(args.end(), {"--n", "20..60", "--corpus", corpus.path()});
+  const auto result = run_stress(args);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "stress: cannot render " + corpus.path() + "/tree-seed5-run1.svg: " + fake +
+                            " ended with exit status 3: cannot lay it out\n"
+                            "stress: cannot render " +
+                            corpus.path() + "/tree-seed5-run1-shrunk.svg: " + fake +
+                            " ended with exit status 3: cannot lay it out\n");
+  const std::vector<std::string> files = {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in",
+                                          "tree-seed5-run1-shrunk.txt", "tree-seed5-run1.dot",
+                                          "tree-seed5-run1.in",         "tree-seed5-run1.txt"};
+  EXPECT_EQ(corpus.names(), files);
+  EXPECT_NE(result.out.find("instance shrunk from "), std::string::npos);
+}
 
 }  // namespace
