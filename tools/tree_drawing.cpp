@@ -178,18 +178,26 @@ std::string dot_text(const parent_list& parents) {
 }
 
 std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices) {
-  std::istringstream in{std::string(text)};
+  // Reads the next whitespace-separated decimal integer; false at the end or on anything else.
+  auto next = [&text](long long& value) {
+    const std::size_t start = text.find_first_not_of(" \t\n\r\v\f");
+    if (start == std::string_view::npos) return false;
+    text.remove_prefix(start);
+    const std::size_t length = std::min(text.find_first_of(" \t\n\r\v\f"), text.size());
+    const bool read = parse_decimal(text.substr(0, length), value) == decimal_status::ok;
+    text.remove_prefix(length);
+    return read;
+  };
   long long n = 0;
   long long k = 0;
-  if (!(in >> n >> k) || n < 1 || n > max_vertices) return std::nullopt;
+  if (!next(n) || !next(k) || n < 1 || n > max_vertices) return std::nullopt;
   parent_list parents(static_cast<std::size_t>(n - 1));
   for (int& p : parents) {
     long long entry = 0;
-    if (!(in >> entry) || entry < 1 || entry > n) return std::nullopt;
+    if (!next(entry) || entry < 1 || entry > n) return std::nullopt;
     p = static_cast<int>(entry);
   }
-  std::string rest;
-  if (in >> rest) return std::nullopt;
+  if (text.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos) return std::nullopt;
   return parents;
 }
 
