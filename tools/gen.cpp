@@ -1,6 +1,7 @@
 // Writes one random instance to standard output: a tree instance or a word and a newline.
 //   gen tree --shape random --n 1000000 --k 3 --seed 1
 //   gen word --alphabet letters --order falling --length 1000000
+//   gen tree --n 12 --format dot | dot -Tsvg > tree.svg
 // A range such as --n 10..20 draws the value from the seed.
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "tools/instance_options.h"
 #include "tools/instances.h"
+#include "tools/tree_drawing.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -27,6 +29,12 @@ int main(int argc, char** argv) {
   CLI::App* tree = app.add_subcommand("tree", "a tree instance: \"n K\", then the parents");
   instances::tree_settings tree_settings;
   instances::add_tree_options(*tree, tree_settings, "Tree");
+  std::string format = "text";
+  tree->add_option("--format", format,
+                   "text: the instance as the programs read it, written vertex by vertex; dot: "
+                   "the tree as a Graphviz graph, which holds the whole tree in memory")
+      ->check(CLI::IsMember({"text", "dot"}))
+      ->capture_default_str();
   tree->footer(instances::tree_shapes_help);
 
   CLI::App* word = app.add_subcommand("word", "a word and a newline");
@@ -40,7 +48,9 @@ int main(int argc, char** argv) {
   // errno is kept from the write that failed: the stream does nothing after its first failure.
   errno = 0;
   try {
-    if (tree->parsed()) {
+    if (tree->parsed() && format == "dot") {
+      instances::write_dot(std::cout, instances::make_tree_instance(tree_settings, rng).parents);
+    } else if (tree->parsed()) {
       instances::write_tree_instance(std::cout, tree_settings, rng);
     } else {
       std::cout << instances::make_word(word_settings, rng) << '\n';

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "tools/stress/signals.h"
+#include "tools/tree_drawing.h"
 
 namespace stress {
 namespace {
@@ -47,6 +49,47 @@ int prepare_folder(const std::string& folder) {
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   if (access(folder.c_str(), W_OK | X_OK) != 0) return errno;
   return 0;
+}
+
+// Kept tree instances of up to this many vertices get a Graphviz graph beside them.
+constexpr long long graph_vertices = 2000;
+// The most that rendering one graph may take (dot draws 2,000 vertices in about half a second).
+constexpr double render_seconds = 60;
+
+// Beside the kept tree instance `base`.in: its Graphviz graph `base`.dot, and the graph rendered
+// by dot as `base`.svg when dot is on the PATH. A graph that dot cannot render is reported on one
+// line and does not change the exit status; a file that cannot be written does.
+void keep_graph(report_context& context, const std::string& base, const std::string& text) {
+  if (!context.trees) return;
+  const auto parents = instances::parents_of_text(text, graph_vertices);
+  if (!parents) return;
+  const std::string graph = base + ".dot";
+  if (const int error = write_file(graph, instances::dot_text(*parents)); error != 0) {
+    std::fprintf(stderr, "stress: cannot write %s: %s\n", graph.c_str(), std::strerror(error));
+    context.write_failed = true;
+    return;
+  }
+  if (!context.dot_program) {
+    context.dot_program = instances::find_dot_program();
+    if (context.dot_program->empty()) {
+      std::fputs(
+          "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
+          ".svg\n",
+          stderr);
+    }
+  }
+  if (context.dot_program->empty()) return;
+  // Under the tag below every cut, so that only an interruption ends it early.
+  const instances::svg_rendering rendering = instances::render_svg(
+      *context.dot_program, graph, render_seconds, context.settings->groups, LLONG_MIN);
+  const std::string picture = base + ".svg";
+  if (!rendering.error.empty()) {
+    std::fprintf(stderr, "stress: cannot render %s: %s\n", picture.c_str(),
+                 rendering.error.c_str());
+  } else if (const int error = write_file(picture, rendering.svg); error != 0) {
+    std::fprintf(stderr, "stress: cannot write %s: %s\n", picture.c_str(), std::strerror(error));
+    context.write_failed = true;
+  }
 }
 
 }  // namespace
@@ -108,6 +151,7 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
       context.write_failed = true;
     }
   }
+  keep_graph(context, base, f.text);
 }
 
 void save_instance(report_context& context, const std::string& text) {

@@ -69,6 +69,9 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   bool save_created = false;
   if (!prepare_outputs(options.save, options.corpus, save_created)) return 2;
 
+  // Before any thread starts: the locale is looked at through setlocale.
+  const bool utf8 = instances::locale_is_utf8();
+
   // From here on children run: an interruption ends them before stress ends.
   instances::child_groups groups;
   watch_interruptions(groups);
@@ -84,6 +87,8 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   const auto runs = static_cast<unsigned long long>(options.runs);
   report_context context{&settings, options.family.trees, command_line(argc, argv),
                          seed,      options.save,         options.corpus};
+  context.draw = !options.no_draw;
+  context.lines = utf8 ? instances::tree_lines::utf8 : instances::tree_lines::ascii;
   const remove_unused_save unused_save{context, save_created};
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
   progress progress_line(!options.quiet, seed, runs);

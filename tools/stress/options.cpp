@@ -55,9 +55,13 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
                  "write the failing instance to this file: as generated, then shrunk");
   app.add_option("--corpus", options.corpus,
                  "folder of kept failures: its instances are checked first, and every failure "
-                 "found is written there");
+                 "found is written there (a tree of up to 2,000 vertices also as a Graphviz graph, "
+                 ".dot, and as .svg when dot is on the PATH)");
   app.add_flag("--no-shrink", options.no_shrink, "report the failing instance as it was generated");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+  app.add_flag("--no-draw", options.no_draw,
+               "no drawing of failing trees of up to 64 vertices below their report (drawn with "
+               "box-drawing lines in a UTF-8 locale, ASCII otherwise)");
   instances::add_version_flag(app);
 
   instances::tree_settings& tree = options.family.tree;

@@ -19,6 +19,7 @@ struct stress_options {
   double shrink_time = 60;
   bool quiet = false;
   bool no_shrink = false;
+  bool no_draw = false;
   std::string save;    // or empty
   std::string corpus;  // or empty
 };

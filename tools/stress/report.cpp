@@ -1,5 +1,6 @@
 #include "tools/stress/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,29 @@ std::string shown(const std::string& text, bool trees) {
   }
   if (text.size() <= 2 * shown_bytes) return text;
   return text.substr(0, shown_bytes) + "... (" + std::to_string(text.size()) + " bytes)\n";
+}
+
+std::string pictures(const std::string& text, const report_context& context) {
+  if (context.trees) {
+    if (!context.draw) return "";
+    const auto parents = instances::parents_of_text(text, drawn_vertices);
+    return parents ? "drawing:\n" + instances::tree_drawing(*parents, context.lines) : "";
+  }
+  const std::size_t length = text.empty() ? 0 : text.size() - 1;  // without the newline
+  const std::size_t shown_length = std::min(length, shown_bytes);
+  const bool printable = std::all_of(text.begin(), text.begin() + static_cast<long>(length),
+                                     [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+  if (printable) return "";
+  std::string hex = "hex:";
+  for (std::size_t i = 0; i < shown_length; ++i) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(text[i]));
+    if (i > 0 && i % 16 == 0) hex += "\n    ";
+    if (i % 16 == 8) hex += ' ';
+    hex += byte;
+  }
+  if (shown_length < length) hex += " ... (" + std::to_string(length) + " bytes)";
+  return hex + "\n";
 }
 
 std::string results_text(const std::vector<child_result>& results, const check_settings& settings) {
@@ -61,7 +85,8 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   print("stress: " + found.why.reason + " on " + run_text + " (seed " +
         std::to_string(context.seed) + ")\n");
   print("instance as generated, " + size_of(found.text, family.trees) + ":\n" +
-        shown(found.text, family.trees) + results_text(found.results, settings));
+        shown(found.text, family.trees) + results_text(found.results, settings) +
+        pictures(found.text, context));
   std::fflush(stdout);
   save_instance(context, found.text);
   keep_in_corpus(context, name, found, "run: " + run_text.substr(4));
@@ -97,7 +122,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
     how += ", stopped by --shrink-time " + seconds_text(run.shrink_time) + " s";
   }
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
-        results_text(best.results, settings));
+        results_text(best.results, settings) + pictures(best.text, context));
   save_instance(context, best.text);
   keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text.substr(4) + ", shrunk");
   const int status = finish_report(context);

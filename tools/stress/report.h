@@ -3,17 +3,21 @@
 // more, then shrunk, each with what every program did.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/stress/check.h"
 #include "tools/stress/pool.h"
 #include "tools/stress/sources.h"
+#include "tools/tree_drawing.h"
 
 namespace stress {
 
 // Instances and outputs longer than this are shown cut, with their size.
 constexpr std::size_t shown_bytes = 400;
+// Failing trees of up to this many vertices are drawn below their report.
+constexpr long long drawn_vertices = 64;
 
 // Everything a report needs besides the failure itself.
 struct report_context {
@@ -25,12 +29,20 @@ struct report_context {
   std::string corpus;  // or empty
   bool write_failed = false;
   bool saved = false;  // something was written to `save`
+  bool draw = true;    // off with --no-draw
+  instances::tree_lines lines = instances::tree_lines::ascii;
+  std::optional<std::string> dot_program =
+      std::nullopt;  // Graphviz's, looked up when first needed; or empty
 };
 
 // The size of an instance from its text: the vertices of a tree, the bytes of a word.
 std::string size_of(const std::string& text, bool trees);
 // The instance as shown: a tree instance as its text, a word quoted; cut when long.
 std::string shown(const std::string& text, bool trees);
+// What follows the report of a failing instance: a tree of up to drawn_vertices vertices drawn
+// (unless --no-draw), and a word that holds bytes that are not printable in hexadecimal, 16 bytes
+// a line in groups of 8, cut where the word is shown cut. Empty otherwise.
+std::string pictures(const std::string& text, const report_context& context);
 // What each program did: how it ended and its streams, cut when long.
 std::string results_text(const std::vector<child_result>& results, const check_settings& settings);
 
