@@ -57,13 +57,12 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-// A small file system of its own, full: every write to it fails with ENOSPC. Mounting needs
-// privileges; without them the test is skipped.
+// A small file system of its own, which fill() fills: every write to it then fails with ENOSPC.
+// Mounting needs privileges; without them the test is skipped.
 class full_disk {
  public:
-  full_disk() {
-    if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") != 0) return;
-    mounted_ = true;
+  full_disk() { mounted_ = mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") == 0; }
+  void fill() const {
     std::ofstream filler(folder_.path() + "/.filler", std::ios::binary);
     const std::string block(4096, 'x');
     while (filler.write(block.data(), block.size())) {
@@ -96,8 +95,8 @@ TEST(StressDefects, FullDiskLeavesNoBrokenFile) {
   const std::string corpus = disk.path() + "/kept";
   ASSERT_EQ(mkdir(corpus.c_str(), 0777), 0);
   const std::string saved = disk.path() + "/saved.in";
-  std::ofstream(saved) << "old\n";  // fits: the filler left a page partly empty or none
-  const std::string old_saved = disk.read("saved.in");
+  std::ofstream(saved) << "old\n";
+  disk.fill();
 
   const auto found = run_tool("stress", with(planted, {"--corpus", corpus, "--save", saved}));
   EXPECT_EQ(found.exit_code, 2);
@@ -110,7 +109,7 @@ TEST(StressDefects, FullDiskLeavesNoBrokenFile) {
       << found.err;
   EXPECT_NE(found.out.find("instance shrunk from "), std::string::npos) << found.out;
   EXPECT_EQ(disk.files(), (std::vector<std::string>{"kept", "saved.in"}));
-  EXPECT_EQ(disk.read("saved.in"), old_saved);
+  EXPECT_EQ(disk.read("saved.in"), "old\n");
   DIR* dir = opendir(corpus.c_str());
   ASSERT_NE(dir, nullptr);
   int entries = 0;
