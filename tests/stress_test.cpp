@@ -21,113 +21,27 @@
 #include <vector>
 
 #include "tests/process.h"
+#include "tests/stress_support.h"
 #include "tools/child_process.h"
 #include "tools/shrink.h"
 
 namespace {
 
+using testing_support::expect_all_gone;
+using testing_support::pids_in;
 using testing_support::program_path;
+using testing_support::run_tool;
+using testing_support::scoped_environment;
+using testing_support::script;
 using testing_support::temp_file;
-
-testing_support::process_result run_tool(const std::string& tool,
-                                         const std::vector<std::string>& args) {
-  return testing_support::run_path(program_path(tool), args);
-}
-
-// A shell script that runs `body`, removed when the object goes away.
-class script {
- public:
-  explicit script(const std::string& body) : file_("#!/bin/sh\n" + body) {
-    chmod(file_.path().c_str(), 0755);
-  }
-  const std::string& path() const { return file_.path(); }
-
- private:
-  temp_file file_;
-};
-
-// The process ids listed in a file, one a line.
-std::vector<pid_t> pids_in(const temp_file& file) {
-  std::istringstream in(file.read());
-  std::vector<pid_t> pids;
-  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-// True while the process runs (it is neither gone nor a zombie).
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t end = line.rfind(')');
-  return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
-}
-
-// A killed process goes a moment after the signal: each gets a second for it.
-void expect_all_gone(const temp_file& pid_file) {
-  for (const pid_t pid : pids_in(pid_file)) {
-    for (int i = 0; i < 100 && alive(pid); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(alive(pid)) << "process " << pid;
-  }
-}
+using testing_support::temp_folder;
 
 // Runs stress with a limit of its own, so that a hang fails the test instead of stalling it.
 instances::child_result run_stress_guarded(const std::vector<std::string>& args) {
-  instances::child_options options;
-  options.args = args;
-  options.timeout_seconds = 120;
-  instances::child_result result = instances::run_child(program_path("stress"), options);
+  instances::child_result result = testing_support::run_guarded(program_path("stress"), args);
   EXPECT_FALSE(result.timed_out) << "stress did not end";
   return result;
 }
-
-// A temporary folder, removed with what it holds when the object goes away.
-class temp_folder {
- public:
-  temp_folder() {
-    char name[] = "/tmp/stress-test-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~temp_folder() {
-    for (const std::string& name : files()) unlink((path_ + "/" + name).c_str());
-    rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path_.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
- private:
-  std::string path_;
-};
-
-// Sets an environment variable for the programs that stress runs, while it lives.
-class scoped_environment {
- public:
-  scoped_environment(const char* name, const std::string& value) : name_(name) {
-    if (!value.empty()) setenv(name, value.c_str(), 1);
-  }
-  ~scoped_environment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 struct planted_case {
   const char* name;
@@ -371,20 +285,11 @@ TEST(Stress, InterruptedRunLeavesNothingBehind) {
   const script slow("echo $$ >> " + pids.path() + "\nsleep 30 & echo $! >> " + pids.path() +
                     "\nexec sleep 30\n");
   const std::string stress = program_path("stress");
-  const std::vector<std::string> args = {
-      stress, "--family", "tree",   "--runs", "5",          "--seed",
-      "3",    "--quiet",  "--jobs", "2",      "--programs", slow.path() + "," + slow.path()};
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
+  const pid_t child = testing_support::start_with_output(
+      {stress, "--family", "tree", "--runs", "5", "--seed", "3", "--quiet", "--jobs", "2",
+       "--programs", slow.path() + "," + slow.path()},
+      out.path());
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = open(out.path().c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
-    execv(stress.c_str(), argv.data());
-    _exit(127);
-  }
   // Waits until two programs run, with both their background processes.
   for (int i = 0; i < 1000 && pids_in(pids).size() < 4; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

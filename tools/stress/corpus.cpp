@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tools/stress/signals.h"
@@ -20,7 +19,8 @@
 namespace stress {
 namespace {
 
-// The instance files (regular files named *.in) of a corpus folder that suit the family, in
+// The instance files (regular files named *.in, not hidden: a file being written is) of a corpus
+// folder that suit the family, in
 // name order.
 std::vector<std::string> corpus_files(const std::string& folder, bool trees) {
   std::vector<std::string> names;
@@ -30,7 +30,7 @@ std::vector<std::string> corpus_files(const std::string& folder, bool trees) {
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     struct stat info {};
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0 &&
+    if (name[0] != '.' && name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0 &&
         name.rfind(other, 0) != 0 && stat((folder + "/" + name).c_str(), &info) == 0 &&
         S_ISREG(info.st_mode)) {
       names.push_back(name);
@@ -49,6 +49,37 @@ int prepare_folder(const std::string& folder) {
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   if (access(folder.c_str(), W_OK | X_OK) != 0) return errno;
   return 0;
+}
+
+// The mode of a new file, from the umask that stress was started with.
+mode_t new_file_mode = 0644;
+
+// Makes an empty file in the folder of `path`, named so that no other process (on this machine or
+// another one sharing the folder) takes the same name and the corpus reader skips it: a dot,
+// the name of `path` and random letters. Returns the descriptor, or -1 with errno set.
+int make_temporary(const std::string& path, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  name = folder + "." + base + ".XXXXXX";
+  return mkostemp(name.data(), O_CLOEXEC);
+}
+
+// Reads the whole file; the error number, or 0.
+int read_whole_file(const std::string& path, std::string& content) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return error;
 }
 
 // Kept tree instances of up to this many vertices get a Graphviz graph beside them.
@@ -95,33 +126,58 @@ void keep_graph(report_context& context, const std::string& base, const std::str
 }  // namespace
 
 int write_file(const std::string& path, const std::string& content) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link is followed, so that the file it names is replaced rather than the link.
+  std::string target = path;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return EINVAL;
+  std::string temporary;
+  const int fd = make_temporary(target, temporary);
   if (fd < 0) return errno;
-  std::size_t done = 0;
   int error = 0;
-  while (done < content.size()) {
+  for (std::size_t done = 0; done < content.size() && error == 0;) {
     const ssize_t written = write(fd, content.data() + done, content.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       error = written < 0 ? errno : ENOSPC;
-      break;
+    } else {
+      done += static_cast<std::size_t>(written);
     }
-    done += static_cast<std::size_t>(written);
   }
+  // An existing file keeps its permissions; a new one gets those that open() would give it.
+  if (error == 0 && fchmod(fd, exists ? info.st_mode & 07777 : new_file_mode) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
   return error;
 }
 
-bool prepare_outputs(const std::string& save, const std::string& corpus, bool& save_created) {
-  save_created = false;
+bool prepare_outputs(const std::string& save, const std::string& corpus) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  new_file_mode = 0666 & ~mask;
   if (!save.empty()) {
-    save_created = access(save.c_str(), F_OK) != 0;
-    const int fd = open(save.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // A --save file is replaced whole by a rename, which can only be done to a regular file.
+    struct stat info {};
+    if (stat(save.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      std::fprintf(stderr, "stress: --save %s: not a regular file\n", save.c_str());
+      return false;
+    }
+    std::string temporary;
+    const int fd = make_temporary(save, temporary);
     if (fd < 0) {
       std::fprintf(stderr, "stress: cannot write %s: %s\n", save.c_str(), std::strerror(errno));
       return false;
     }
     close(fd);
+    unlink(temporary.c_str());
   }
   if (!corpus.empty()) {
     if (const int error = prepare_folder(corpus); error != 0) {
@@ -156,7 +212,6 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
 
 void save_instance(report_context& context, const std::string& text) {
   if (context.save.empty()) return;
-  context.saved = true;
   if (const int error = write_file(context.save, text); error != 0) {
     std::fprintf(stderr, "stress: cannot write %s: %s\n", context.save.c_str(),
                  std::strerror(error));
@@ -170,11 +225,11 @@ std::optional<int> replay_corpus(job_pool& pool, report_context& context, progre
   const std::vector<std::string> files = corpus_files(corpus, context.trees);
   auto read_file = [&](unsigned long long i) {
     const std::string path = corpus + "/" + files[i];
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || in.bad()) throw std::runtime_error("cannot read " + path);
-    return content.str();
+    std::string content;
+    if (const int error = read_whole_file(path, content); error != 0) {
+      throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+    }
+    return content;
   };
   const auto failing = pool.first(files.size(), read_file, std::nullopt);
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;

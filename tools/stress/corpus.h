@@ -13,13 +13,15 @@
 
 namespace stress {
 
-// Writes `content` to `path`; the error number, or 0.
+// Writes `content` to `path` whole or not at all: into a new file beside it, which then
+// replaces `path` (a link is followed); on failure `path` is as it was. The error number, or 0.
 int write_file(const std::string& path, const std::string& content);
 
-// Checks up front that the --save file can be written (it is made when missing) and the corpus
-// folder can be written to (it is made when missing); prints the cause and returns false when
-// not. `save_created` tells whether the --save file was made by this check.
-bool prepare_outputs(const std::string& save, const std::string& corpus, bool& save_created);
+// Checks up front that the --save file can be written (a regular file or a new name, in a
+// folder where files can be made) and the corpus folder can be written to (it is made when
+// missing); prints the cause and returns false when not. Call it before any thread starts: it
+// reads the umask.
+bool prepare_outputs(const std::string& save, const std::string& corpus);
 
 // Writes the failing instance into the corpus folder as `name`.in, with `name`.txt beside it.
 void keep_in_corpus(report_context& context, const std::string& name, const failure& f,

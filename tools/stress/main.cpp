@@ -20,6 +20,7 @@
 
 #include "tools/child_process.h"
 #include "tools/stress/corpus.h"
+#include "tools/stress/limits.h"
 #include "tools/stress/options.h"
 #include "tools/stress/pool.h"
 #include "tools/stress/programs.h"
@@ -36,15 +37,6 @@ std::string command_line(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + shell_quoted(argv[i]);
   return command;
 }
-
-// A --save file made by the check up front goes again when nothing was written to it.
-struct remove_unused_save {
-  const report_context& context;
-  bool created;
-  ~remove_unused_save() {
-    if (created && !context.saved) unlink(context.save.c_str());
-  }
-};
 
 // The end of a campaign that could not go on: the pool's problem, or no memory.
 int fatal(job_pool& pool, progress& progress_line) {
@@ -65,9 +57,10 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   check_settings settings;
   if (!find_programs(options.programs, settings.programs)) return 2;
   note_known_differences(settings.programs, options.family);
+  fit_jobs_to_open_files(options.jobs);
+  if (!instances_fit_in_memory(options)) return 2;
   // The files that a failure goes to must be writable before the first run.
-  bool save_created = false;
-  if (!prepare_outputs(options.save, options.corpus, save_created)) return 2;
+  if (!prepare_outputs(options.save, options.corpus)) return 2;
 
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = instances::locale_is_utf8();
@@ -89,7 +82,6 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
                          seed,      options.save,         options.corpus};
   context.draw = !options.no_draw;
   context.lines = utf8 ? instances::tree_lines::utf8 : instances::tree_lines::ascii;
-  const remove_unused_save unused_save{context, save_created};
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
   progress progress_line(!options.quiet, seed, runs);
   progress_line.update(0, true);

@@ -20,7 +20,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
       "each program did.\n"
       "Exit status: 0 no difference found, 1 a difference found, 2 a usage error, a program\n"
       "that cannot be run, a result that cannot be written or no memory left for stress;\n"
-      "130, 143 or 129 after SIGINT, SIGTERM or SIGHUP."};
+      "130, 143, 129 or 131 after SIGINT, SIGTERM, SIGHUP or SIGQUIT (138, 140 after SIGUSR1,\n"
+      "SIGUSR2)."};
   std::string family;
   options.seed = std::random_device{}();
   options.jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
@@ -52,7 +53,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
   instances::add_seconds_option(app, "--shrink-time", options.shrink_time, 0, 1e9,
                                 "seconds that shrinking may take at most");
   app.add_option("--save", options.save,
-                 "write the failing instance to this file: as generated, then shrunk");
+                 "write the failing instance to this file (a regular file or a new name): as "
+                 "generated, then shrunk");
   app.add_option("--corpus", options.corpus,
                  "folder of kept failures: its instances are checked first, and every failure "
                  "found is written there (a tree of up to 2,000 vertices also as a Graphviz graph, "

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "tools/quoted.h"
 #include "tools/stress/corpus.h"
@@ -14,9 +15,54 @@
 
 namespace stress {
 
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number of vertices that the text's first token gives, when it is a valid n: a decimal
+// integer from 1 to 2^31 - 1, optionally with a plus sign.
+std::optional<unsigned long long> vertices_of(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  const std::size_t first = i;
+  unsigned long long n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = n * 10 + static_cast<unsigned>(text[i] - '0');
+    if (n > 2147483647) return std::nullopt;
+  }
+  if (i == first || n == 0 || (i < text.size() && !is_space(text[i]))) return std::nullopt;
+  return n;
+}
+
+// The text with bytes that are not printable ASCII, and backslashes, written \xHH; newlines and
+// spaces stay.
+std::string escaped(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n' || (byte >= 0x20 && byte < 0x7F && c != '\\')) {
+      shown += c;
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      shown += code;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string size_of(const std::string& text, bool trees) {
-  if (!trees) return count_of(text.empty() ? 0 : text.size() - 1, "byte", "bytes");
-  return count_of(std::strtoull(text.c_str(), nullptr, 10), "vertex", "vertices");
+  if (!trees) {
+    const bool newline = !text.empty() && text.back() == '\n';
+    return count_of(text.size() - (newline ? 1 : 0), "byte", "bytes");
+  }
+  if (const auto n = vertices_of(text)) return count_of(*n, "vertex", "vertices");
+  return count_of(text.size(), "byte", "bytes");
 }
 
 std::string shown(const std::string& text, bool trees) {
@@ -24,8 +70,12 @@ std::string shown(const std::string& text, bool trees) {
     const bool newline = !text.empty() && text.back() == '\n';
     return instances::quoted(newline ? text.substr(0, text.size() - 1) : text, shown_bytes) + "\n";
   }
-  if (text.size() <= 2 * shown_bytes) return text;
-  return text.substr(0, shown_bytes) + "... (" + std::to_string(text.size()) + " bytes)\n";
+  if (text.size() > 2 * shown_bytes) {
+    return escaped(std::string_view(text).substr(0, shown_bytes)) + "... (" +
+           std::to_string(text.size()) + " bytes)\n";
+  }
+  const std::string lines = escaped(text);
+  return lines.empty() || lines.back() != '\n' ? lines + "\n" : lines;
 }
 
 std::string pictures(const std::string& text, const report_context& context) {

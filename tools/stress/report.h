@@ -28,16 +28,17 @@ struct report_context {
   std::string save;    // or empty
   std::string corpus;  // or empty
   bool write_failed = false;
-  bool saved = false;  // something was written to `save`
   bool draw = true;    // off with --no-draw
   instances::tree_lines lines = instances::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty
 };
 
-// The size of an instance from its text: the vertices of a tree, the bytes of a word.
+// The size of an instance from its text: the vertices of a tree whose first token is a valid n,
+// the bytes of a word (without its final newline); otherwise the bytes of the text.
 std::string size_of(const std::string& text, bool trees);
-// The instance as shown: a tree instance as its text, a word quoted; cut when long.
+// The instance as shown, on lines of its own: a tree instance as its text, with bytes that are
+// not printable ASCII written \xHH; a word quoted; cut when long.
 std::string shown(const std::string& text, bool trees);
 // What follows the report of a failing instance: a tree of up to drawn_vertices vertices drawn
 // (unless --no-draw), and a word that holds bytes that are not printable in hexadecimal, 16 bytes

@@ -9,11 +9,19 @@
 namespace stress {
 namespace {
 
+// The signals that end stress, by their names. SIGUSR1 and SIGUSR2, which would otherwise end
+// it at once, end it as the others do.
+constexpr struct {
+  int number;
+  const char* name;
+} interrupting[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+                    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}};
+
 // The interrupting signals that stress was not started with ignored.
 sigset_t interrupting_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const auto& [s, name] : interrupting) {
     struct sigaction current {};
     if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     sigaddset(&set, s);
@@ -26,11 +34,11 @@ sigset_t interrupting_signals() {
 std::atomic<int> interrupted_by{0};
 
 void watch_interruptions(instances::child_groups& groups) {
-  const sigset_t interrupting = interrupting_signals();
-  pthread_sigmask(SIG_BLOCK, &interrupting, nullptr);
-  std::thread([&groups, interrupting] {
+  const sigset_t watched = interrupting_signals();
+  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+  std::thread([&groups, watched] {
     int signal_number = 0;
-    while (sigwait(&interrupting, &signal_number) != 0) {
+    while (sigwait(&watched, &signal_number) != 0) {
     }
     interrupted_by.store(signal_number);
     groups.stop_all();
@@ -39,9 +47,11 @@ void watch_interruptions(instances::child_groups& groups) {
 
 std::string interrupted_text() {
   const int signal_number = interrupted_by.load();
-  return std::string("stress: interrupted by ") + (signal_number == SIGINT    ? "SIGINT"
-                                                   : signal_number == SIGTERM ? "SIGTERM"
-                                                                              : "SIGHUP");
+  std::string name = "signal " + std::to_string(signal_number);
+  for (const auto& [s, known] : interrupting) {
+    if (s == signal_number) name = known;
+  }
+  return "stress: interrupted by " + name;
 }
 
 int interrupted_status() {

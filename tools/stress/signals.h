@@ -1,7 +1,8 @@
 #pragma once
-// The signals that interrupt stress: SIGINT, SIGTERM and SIGHUP, unless stress was started with
-// them ignored (nohup, a background job of a script). They are taken by a thread of their own,
-// which ends every running program; the campaign then reports what it found so far.
+// The signals that interrupt stress: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2,
+// unless stress was started with them ignored (nohup, a background job of a script). They are
+// taken by a thread of their own, which ends every running program; the campaign then reports
+// what it found so far.
 
 #include <atomic>
 #include <string>
