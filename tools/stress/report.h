@@ -28,7 +28,7 @@ struct report_context {
   std::string save;    // or empty
   std::string corpus;  // or empty
   bool write_failed = false;
-  bool draw = true;    // off with --no-draw
+  bool draw = true;  // off with --no-draw
   instances::tree_lines lines = instances::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty
