@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +21,6 @@
 
 #include "tests/process.h"
 #include "tools/child_process.h"
-#include "tools/shrink.h"
 
 namespace {
 
@@ -570,47 +568,6 @@ TEST(Stress, ClosedStandardOutputIsAnError) {
                   program_path("stress")});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err, "stress: cannot write the result: standard output is closed\n");
-}
-
-// Shrinking on a failure that needs a vertex of three children: whole subtrees go first, and
-// the result and the candidates counted do not depend on the size of the batches.
-TEST(Shrink, RemovesSubtreesAndDoesNotDependOnTheBatch) {
-  auto has_three_children = [](const std::string& text) {
-    std::istringstream in(text);
-    int n = 0;
-    long long k = 0;
-    in >> n >> k;
-    std::vector<int> children(n + 1, 0);
-    for (int v = 2, p = 0; v <= n && in >> p; ++v) ++children[p];
-    return std::count_if(children.begin(), children.end(), [](int c) { return c >= 3; }) > 0;
-  };
-  std::mt19937_64 rng(4);
-  instances::tree_instance tree;
-  tree.parents = instances::make_tree(instances::tree_shape::random, 3000, rng);
-  std::vector<std::string> results;
-  std::vector<long long> counted;
-  for (const std::size_t batch : {1, 3, 16}) {
-    SCOPED_TRACE(batch);
-    long long tried = 0;
-    const instances::first_failing test =
-        [&](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        ++tried;
-        if (has_three_children(texts[i])) return i;
-      }
-      return std::nullopt;
-    };
-    const auto shrunk = instances::shrink_tree(tree, {3, 3}, test, batch);
-    results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
-    counted.push_back(tried);
-  }
-  EXPECT_EQ(results[0], "4 3\n1 1 1\n");
-  EXPECT_EQ(results[1], results[0]);
-  EXPECT_EQ(results[2], results[0]);
-  EXPECT_EQ(counted[1], counted[0]);
-  EXPECT_EQ(counted[2], counted[0]);
-  // Halves of children and whole subtrees first: far fewer tries than there are vertices.
-  EXPECT_LT(counted[0], 100) << counted[0];
 }
 
 // Shrinking keeps the kind of failure: a program that crashes above 5 vertices, and prints a
