@@ -1,5 +1,6 @@
 #include "common/checked_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -54,9 +56,8 @@ int read_error_cause(int left_by_read) {
 }
 
 // The bytes of standard input that its stream buffer holds: [begin, end), read up to
-// `position`. `from_descriptor` is set when they are the last bytes read from descriptor 0, so
-// that their place in the input follows from its offset; `whole_input` when `begin` is the
-// start of the input.
+// `position`. `from_descriptor` is set when they are the bytes of the latest read of descriptor
+// 0, `whole_input` when `begin` is the start of the input.
 struct buffered_bytes {
   const char* begin = nullptr;
   const char* position = nullptr;
@@ -96,60 +97,126 @@ buffered_bytes buffered_input(std::streambuf* buffer) {
   return bytes;
 }
 
-// The shown token: at most `shown_limit` bytes, and whether bytes before or after them exist.
+// The count of bytes that this process has read (rchar of /proc/self/io) before this call, and
+// after it, which adds what the call read itself; -1 when /proc does not tell.
+struct read_count {
+  long long before = -1;
+  long long after = -1;
+};
+
+read_count bytes_read() {
+  read_count count;
+  const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return count;
+  char text[512];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return count;
+  text[got] = '\0';
+  const char* p = std::strstr(text, "rchar: ");
+  if (p == nullptr) return count;
+  long long value = 0;
+  for (p += 7; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+  count.before = value;
+  count.after = value + got;
+  return count;
+}
+
+// Where the program's own input begins, taken at start-up before anything is read: the offset of
+// standard input when it is a regular file, otherwise the count of bytes the process had read,
+// so that the buffer holds all of the input read so far when the count has grown by its size.
+struct input_origin {
+  off_t offset = -1;
+  long long read = -1;
+};
+
+input_origin take_origin() {
+  input_origin origin;
+  struct stat status {};
+  if (fstat(STDIN_FILENO, &status) != 0) return origin;
+  if (S_ISREG(status.st_mode)) {
+    origin.offset = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  } else {
+    origin.read = bytes_read().after;
+  }
+  return origin;
+}
+
+const input_origin origin = take_origin();
+
+// The shown token: its first `shown_limit` bytes, and one more to tell that it is longer.
 constexpr std::size_t shown_limit = 24;
 
 struct token_text {
   char bytes[shown_limit + 1];
   std::size_t size = 0;
-  bool cut_front = false;
   void add(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n && size < sizeof bytes; ++i) bytes[size++] = p[i];
   }
 };
 
-// The bytes of the token that the extraction consumed. A good integer is always followed by
-// whitespace, which the extraction of the next one skips, so they are the non-whitespace bytes
-// just before the read position. When they reach back past the start of the buffer, the part
-// before it is read again from the file at its offset if standard input is a regular file;
-// otherwise the token is marked as cut rather than guessed.
-void add_consumed(token_text& token, const buffered_bytes& bytes) {
-  const char* start = bytes.position;
-  while (start > bytes.begin && !detail::is_space(static_cast<unsigned char>(start[-1]))) --start;
-  if (start > bytes.begin || bytes.whole_input || bytes.begin == nullptr) {
-    token.add(start, static_cast<std::size_t>(bytes.position - start));
-    return;
-  }
-  // Reaches back to the start of the buffer: what came before it?
-  char before[64];
-  std::size_t read_again = 0;  // bytes of `before` read from the file
-  std::size_t kept = 0;        // the last bytes of them that belong to the token
-  bool found_start = false;
-  struct stat status {};
-  const off_t at = bytes.from_descriptor ? lseek(STDIN_FILENO, 0, SEEK_CUR) : -1;
-  const off_t begin_offset = at - (bytes.end - bytes.begin);
-  if (at >= 0 && begin_offset >= 0 && fstat(STDIN_FILENO, &status) == 0 &&
-      S_ISREG(status.st_mode)) {
-    read_again = static_cast<std::size_t>(std::min<off_t>(begin_offset, sizeof before));
-    const off_t from = begin_offset - static_cast<off_t>(read_again);
-    if (pread(STDIN_FILENO, before, read_again, from) == static_cast<ssize_t>(read_again)) {
-      while (kept < read_again &&
-             !detail::is_space(static_cast<unsigned char>(before[read_again - 1 - kept]))) {
-        ++kept;
-      }
-      found_start = kept < read_again || from == 0;
+// In a regular file, the offset where the token that reaches back to `at` begins: just after
+// the last whitespace byte before `at`, or the start of the program's input.
+off_t token_start_in_file(off_t at) {
+  char chunk[4096];
+  while (at > origin.offset) {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<off_t>(at - origin.offset, sizeof chunk));
+    if (pread(STDIN_FILENO, chunk, n, at - static_cast<off_t>(n)) != static_cast<ssize_t>(n)) {
+      return -1;
     }
+    for (std::size_t i = n; i > 0; --i) {
+      if (detail::is_space(static_cast<unsigned char>(chunk[i - 1]))) {
+        return at - static_cast<off_t>(n - i);
+      }
+    }
+    at -= static_cast<off_t>(n);
   }
-  token.cut_front = !found_start;
-  token.add(before + read_again - kept, kept);
-  token.add(bytes.begin, static_cast<std::size_t>(bytes.position - bytes.begin));
+  return at;
 }
 
-// ": \"<token>\"" for the token at the read position as it stands in the input, with
-// unprintable bytes escaped and long tokens cut; nothing when the token is empty.
+// Adds the bytes of the token that the extraction consumed: a good integer is always followed by
+// whitespace, which the extraction of the next one skips, so they are the non-whitespace bytes
+// just before the read position, none before the program's own input. When they reach back to
+// the start of the buffer, what came before it is read again if standard input is a regular
+// file; otherwise the buffer must hold all of the input read so far. Returns false when the
+// start of the token cannot be known.
+bool add_consumed(token_text& token, const buffered_bytes& bytes) {
+  const char* start = bytes.position;
+  while (start > bytes.begin && !detail::is_space(static_cast<unsigned char>(start[-1]))) --start;
+  const std::size_t in_buffer = static_cast<std::size_t>(bytes.position - start);
+  if (start > bytes.begin || bytes.whole_input) {
+    token.add(start, in_buffer);
+    return true;
+  }
+  if (!bytes.from_descriptor) return false;
+  const off_t buffered = static_cast<off_t>(bytes.end - bytes.begin);
+  if (origin.offset >= 0) {
+    const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+    const off_t begin_offset = at - buffered;
+    const off_t token_offset =
+        at >= 0 && begin_offset >= origin.offset ? token_start_in_file(begin_offset) : -1;
+    if (token_offset < 0) return false;
+    char front[shown_limit + 1];
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<off_t>(begin_offset - token_offset, sizeof front));
+    if (pread(STDIN_FILENO, front, n, token_offset) != static_cast<ssize_t>(n)) return false;
+    token.add(front, n);
+    token.add(start, in_buffer);
+    return true;
+  }
+  const long long now = bytes_read().before;
+  if (origin.read < 0 || now < 0 || now - origin.read != buffered) return false;
+  token.add(start, in_buffer);  // the buffer starts at the start of the input
+  return true;
+}
+
+// ": \"<token>\"" for the token at the read position as it stands in the program's input, its
+// first `shown_limit` bytes with unprintable bytes escaped and "..." when it is longer; nothing
+// when the token is empty or its start cannot be known.
 void add_token(fixed_text& line, std::streambuf* buffer) {
   token_text token;
-  add_consumed(token, buffered_input(buffer));
+  if (!add_consumed(token, buffered_input(buffer))) return;
   for (int c = buffer->sgetc(); c != EOF && !detail::is_space(c) && token.size <= shown_limit;
        c = buffer->snextc()) {
     const char byte = static_cast<char>(c);
@@ -157,7 +224,6 @@ void add_token(fixed_text& line, std::streambuf* buffer) {
   }
   if (token.size == 0) return;
   line.add(": \"");
-  if (token.cut_front) line.add("...");
   const std::size_t shown = token.size < shown_limit ? token.size : shown_limit;
   for (std::size_t i = 0; i < shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(token.bytes[i]);

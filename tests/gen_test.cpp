@@ -49,6 +49,13 @@ TEST(Gen, UsageErrorsAreOneLineNamingTheOptionAndRange) {
       {{"tree", "--leaves", "010x"},
        "gen: --leaves: \"010x\" is not a decimal integer within 0..1073741824\n"},
       {{"tree", "--n", "0"}, "gen: --n: \"0\" is not within 1..1073741824\n"},
+      // Both ends of a range are checked against the option's limits.
+      {{"tree", "--n", "1..1073741825"},
+       "gen: --n: \"1..1073741825\" is not within 1..1073741824\n"},
+      {{"tree", "--k", "0..3000000000"},
+       "gen: --k: \"0..3000000000\" is not within -2147483648..2147483647\n"},
+      {{"tree", "--k", "-3000000000..0"},
+       "gen: --k: \"-3000000000..0\" is not within -2147483648..2147483647\n"},
       {{"tree", "--n", "0x10"},
        "gen: --n: \"0x10\" is not a range LOW..HIGH (LOW <= HIGH) or a number\n"},
       {{"tree", "--shape", "cycle"},
@@ -112,6 +119,25 @@ TEST(Gen, UnwritableHelpIsReported) {
     const auto result = run_gen_in_shell(c.script);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, c.message);
+  }
+}
+
+// A program that found standard output closed at start and put /dev/null in its place (stress
+// does) still fails to write the help and the version, with the closed descriptor's cause.
+TEST(OptionReaders, HelpAndVersionFailOnAClosedStandardOutput) {
+  for (const char* flag : {"--help", "--version"}) {
+    SCOPED_TRACE(flag);
+    CLI::App app("test", "stress");
+    instances::add_version_flag(app);
+    std::string name = "stress";
+    std::string option = flag;
+    char* argv[] = {name.data(), option.data(), nullptr};
+    testing::internal::CaptureStderr();
+    const int status = instances::parse_arguments(app, 2, argv, 1 << 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, std::string("stress: cannot write the ") +
+                       (flag[2] == 'h' ? "help" : "version") + ": Bad file descriptor\n");
   }
 }
 

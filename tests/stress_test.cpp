@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,7 +22,6 @@
 #include "tests/process.h"
 #include "tests/stress_support.h"
 #include "tools/child_process.h"
-#include "tools/shrink.h"
 
 namespace {
 
@@ -201,19 +199,68 @@ TEST(Stress, HelpExplainsEveryOption) {
   }
 }
 
-// The runner itself: a background process that keeps the output open does not hold up the run,
-// and it is ended with the program.
+// The runner itself: a background process that keeps the output open does not hold up the run
+// (it ends in the grace, not at the leftover's 30 s), and it is ended with the program.
 TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
   temp_file pids;
   instances::child_options options;
   options.args = {"-c", "sleep 30 & echo $! > " + pids.path() + "; echo hi"};
   options.timeout_seconds = 20;
+  const auto start = std::chrono::steady_clock::now();
   const auto result = instances::run_child("/bin/sh", options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out.kept, "hi\n");
   ASSERT_EQ(pids_in(pids).size(), 1u);
   expect_all_gone(pids);
+}
+
+// Every program reads the input from its start through a file offset of its own: a reader that
+// an earlier program left behind outside its group, still reading that program's input, takes
+// nothing from the next one.
+TEST(ChildRunner, LeftoverReaderTakesNoInputFromTheNextProgram) {
+  temp_file pids;
+  instances::child_input input;
+  ASSERT_EQ(input.set("3 1\n1 1\n"), 0);
+  instances::child_options first;
+  first.stdin_fd = input.fd();
+  first.timeout_seconds = 20;
+  // The program ends once the reader has left its group.
+  first.args = {"-c", "exec 3<&0; setsid sh -c 'echo $$ >> " + pids.path() +
+                          "; sleep 0.2; exec cat <&3' > /dev/null 2>&1 & until [ -s " +
+                          pids.path() + " ]; do sleep 0.01; done"};
+  EXPECT_EQ(instances::run_child("/bin/sh", first).exit_code, 0);
+  instances::child_options second = first;
+  second.args = {"-c", "sleep 1; cat"};
+  EXPECT_EQ(instances::run_child("/bin/sh", second).out.kept, "3 1\n1 1\n");
+  for (const pid_t pid : pids_in(pids)) kill(pid, SIGKILL);
+  expect_all_gone(pids);
+}
+
+// A program dies with the process that runs it (stress), even when that is killed by SIGKILL
+// and cannot end the program itself.
+TEST(ChildRunner, ProgramsDieWithAKilledCaller) {
+  temp_file pids;
+  const script slow("echo $$ >> " + pids.path() + "\nexec sleep 30\n");
+  const pid_t caller = fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    instances::child_options options;
+    options.timeout_seconds = 60;
+    instances::run_child(slow.path(), options);
+    _exit(0);
+  }
+  for (int i = 0; i < 1000 && pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pids_in(pids).size(), 1u);
+  kill(caller, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(caller, &status, 0), caller);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  expect_all_gone(pids);
+  for (const pid_t pid : pids_in(pids)) kill(pid, SIGKILL);  // should the check have failed
 }
 
 // Standard input: the input given, or closed when asked.
@@ -475,47 +522,6 @@ TEST(Stress, ClosedStandardOutputIsAnError) {
                   program_path("stress")});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err, "stress: cannot write the result: standard output is closed\n");
-}
-
-// Shrinking on a failure that needs a vertex of three children: whole subtrees go first, and
-// the result and the candidates counted do not depend on the size of the batches.
-TEST(Shrink, RemovesSubtreesAndDoesNotDependOnTheBatch) {
-  auto has_three_children = [](const std::string& text) {
-    std::istringstream in(text);
-    int n = 0;
-    long long k = 0;
-    in >> n >> k;
-    std::vector<int> children(n + 1, 0);
-    for (int v = 2, p = 0; v <= n && in >> p; ++v) ++children[p];
-    return std::count_if(children.begin(), children.end(), [](int c) { return c >= 3; }) > 0;
-  };
-  std::mt19937_64 rng(4);
-  instances::tree_instance tree;
-  tree.parents = instances::make_tree(instances::tree_shape::random, 3000, rng);
-  std::vector<std::string> results;
-  std::vector<long long> counted;
-  for (const std::size_t batch : {1, 3, 16}) {
-    SCOPED_TRACE(batch);
-    long long tried = 0;
-    const instances::first_failing test =
-        [&](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        ++tried;
-        if (has_three_children(texts[i])) return i;
-      }
-      return std::nullopt;
-    };
-    const auto shrunk = instances::shrink_tree(tree, {3, 3}, test, batch);
-    results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
-    counted.push_back(tried);
-  }
-  EXPECT_EQ(results[0], "4 3\n1 1 1\n");
-  EXPECT_EQ(results[1], results[0]);
-  EXPECT_EQ(results[2], results[0]);
-  EXPECT_EQ(counted[1], counted[0]);
-  EXPECT_EQ(counted[2], counted[0]);
-  // Halves of children and whole subtrees first: far fewer tries than there are vertices.
-  EXPECT_LT(counted[0], 100) << counted[0];
 }
 
 // Shrinking keeps the kind of failure: a program that crashes above 5 vertices, and prints a

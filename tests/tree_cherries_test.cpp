@@ -176,6 +176,13 @@ const malformed shown_tokens[] = {
     {"-x 3", "n is not an integer: \"-x\""},
     {"3 -0000000000000000000000000000009x 1 1",
      "K is not an integer: \"-00000000000000000000000...\""},
+    // 24 bytes are shown whole; of a longer token the first 24 and "...".
+    {"3 3 1 abcdefghijklmnopqrstuvwx",
+     "parent of vertex 3 is not an integer: \"abcdefghijklmnopqrstuvwx\""},
+    {"3 3 1 abcdefghijklmnopqrstuvwxy 1",
+     "parent of vertex 3 is not an integer: \"abcdefghijklmnopqrstuvwx...\""},
+    {"3 3 1 12345678901234567890123x",
+     "parent of vertex 3 is not an integer: \"12345678901234567890123x\""},
 };
 
 TEST_P(CherryCounter, BadTokenIsShownAsItWas) {
@@ -185,18 +192,52 @@ TEST_P(CherryCounter, BadTokenIsShownAsItWas) {
   }
 }
 
-// Where the stream buffer of a program refills (every 4 KiB or 8 KiB of input), the part of a
-// token taken before the refill is still shown, never guessed.
+// Where the stream buffer of a program refills (every 4 KiB or 8 KiB of a file), the part of a
+// token taken before the refill is read again from the file: the quote is the same as anywhere
+// else, its first bytes and no more, however far back the token begins.
 TEST_P(CherryCounter, BadTokenAcrossABufferRefillIsShownWhole) {
-  const std::string token = "+000000000000012x";
-  for (std::size_t boundary : {4096, 8192}) {
-    for (std::size_t start = boundary - token.size(); start <= boundary + 1; ++start) {
-      const std::string input = "3 3 1" + std::string(start - 5, ' ') + token + "\n";
-      SCOPED_TRACE(start);
-      const auto result = run_program(program(), input);
-      EXPECT_EQ(result.err,
-                program() + ": parent of vertex 3 is not an integer: \"" + token + "\"\n");
+  const struct {
+    std::string token;
+    std::string shown;
+    std::size_t step;  // between the places of the token tried
+  } tokens[] = {{"+000000000000012x", "+000000000000012x", 1},
+                {std::string(100, '7') + "x", std::string(24, '7') + "...", 9}};
+  for (const auto& t : tokens) {
+    for (std::size_t boundary : {4096, 8191, 8192}) {
+      for (std::size_t start = boundary - t.token.size(); start <= boundary + 1; start += t.step) {
+        const std::string input = "3 3 1" + std::string(start - 5, ' ') + t.token + "\n";
+        SCOPED_TRACE(start);
+        const auto result = run_program(program(), input);
+        ASSERT_EQ(result.err,
+                  program() + ": parent of vertex 3 is not an integer: \"" + t.shown + "\"\n");
+      }
     }
+  }
+}
+
+// Through a pipe as from a file, the quote holds bytes of the program's own input only, and
+// "..." only where bytes of the token are left out. A token that began before a later read of a
+// pipe cannot be known: no quote then, never a guess. "$0" is the program.
+TEST_P(CherryCounter, BadTokenIsQuotedFromTheProgramsOwnInput) {
+  const testing_support::temp_file file("12345x 3\n");
+  const struct {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"printf 'x 3' | \"$0\"", "n is not an integer: \"x\""},
+      {"printf '3 -5a 1 1' | \"$0\"", "K is not an integer: \"-5a\""},
+      {"printf '3 3 1 %s 1' abcdefghijklmnopqrstuvwxyz | \"$0\"",
+       "parent of vertex 3 is not an integer: \"abcdefghijklmnopqrstuvwx...\""},
+      {"\"$0\" < " + file.path(), "n is not an integer: \"12345x\""},
+      {"{ dd bs=1 count=3 2> /dev/null > /dev/null; exec \"$0\"; } < " + file.path(),
+       "n is not an integer: \"45x\""},
+      {"{ printf '3 123'; sleep 0.5; printf '45x 1 1'; } | \"$0\"", "K is not an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    expect_rejected(testing_support::run_path(
+                        "/bin/sh", {"-c", c.script, testing_support::program_path(program())}),
+                    c.message);
   }
 }
 

@@ -34,9 +34,17 @@ void close_if_open(int& fd) {
 }
 
 // In the child, between vfork and exec: only calls that are safe there. Reports the error
-// number of a failure on `report` and ends.
+// number of a failure on `report` and ends. `parent` is the pid of this process, `input` the
+// descriptor to read standard input from (or -1).
 [[noreturn]] void become_program(const char* path, char* const* argv, const child_options& options,
-                                 const char* stdout_path, int out, int err, int report) {
+                                 const char* stdout_path, int input, int out, int err, int report,
+                                 pid_t parent) {
+  // The child is killed when its parent goes, however the parent ends, SIGKILL included. The
+  // kernel sends the signal when the thread that started the child ends, not the process: the
+  // thread that runs run_child waits there until the child is reaped, so it outlives the child
+  // and the signal never comes early. A parent that ended before the request took effect has
+  // handed the child on to another: then the child leaves at once.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   setpgid(0, 0);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -48,8 +56,8 @@ void close_if_open(int& fd) {
   int error = 0;
   if (options.close_stdin) {
     close(STDIN_FILENO);
-  } else if (options.stdin_fd >= 0) {
-    if (dup2(options.stdin_fd, STDIN_FILENO) < 0) error = errno;
+  } else if (input >= 0) {
+    if (dup2(input, STDIN_FILENO) < 0) error = errno;
   } else {
     const int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, STDIN_FILENO) < 0) error = errno;
@@ -82,17 +90,28 @@ void close_if_open(int& fd) {
 // the child resets their handling before it takes them again. When vfork returns here, the
 // child has made its process group (or ended).
 pid_t start_child(const char* path, char* const* argv, const child_options& options,
-                  const char* stdout_path, int out, int err, int report) {
+                  const char* stdout_path, int input, int out, int err, int report) {
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t parent = getpid();
   const pid_t child = vfork();
-  if (child == 0) become_program(path, argv, options, stdout_path, out, err, report);
+  if (child == 0) become_program(path, argv, options, stdout_path, input, out, err, report, parent);
   const int error = errno;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = error;
   return child;
+}
+
+// A new open file description of the file that `fd` reads, at offset 0 and closed on exec, so
+// that what another process does with the offset of `fd` does not move it.
+int open_again(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int again = -1;
+  while ((again = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  return again;
 }
 
 // True when the child has ended (it stays a zombie, so that its group id stays taken).
@@ -222,11 +241,13 @@ child_result run_child(const std::string& path, const child_options& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   int report_pipe[2] = {-1, -1};
+  int input = -1;
   auto close_all = [&] {
     for (int* ends : {out_pipe, err_pipe, report_pipe}) {
       close_if_open(ends[0]);
       close_if_open(ends[1]);
     }
+    close_if_open(input);
   };
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
       pipe2(report_pipe, O_CLOEXEC) != 0) {
@@ -234,16 +255,22 @@ child_result run_child(const std::string& path, const child_options& options) {
     close_all();
     return result;
   }
-  // The children of one input share its offset; each starts reading at 0.
-  if (options.stdin_fd >= 0) lseek(options.stdin_fd, 0, SEEK_SET);
+  if (options.stdin_fd >= 0 && !options.close_stdin) {
+    input = open_again(options.stdin_fd);
+    if (input < 0) {
+      result.start_error = cause("cannot open its input again", errno);
+      close_all();
+      return result;
+    }
+  }
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const char* stdout_path = options.stdout_path.empty() ? nullptr : options.stdout_path.c_str();
 
   auto start = [&] {
-    return start_child(path.c_str(), argv.data(), options, stdout_path, out_pipe[1], err_pipe[1],
-                       report_pipe[1]);
+    return start_child(path.c_str(), argv.data(), options, stdout_path, input, out_pipe[1],
+                       err_pipe[1], report_pipe[1]);
   };
   const pid_t child = options.groups != nullptr ? options.groups->add(start, options.tag) : start();
   if (child < 0) {
@@ -254,6 +281,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   close_if_open(out_pipe[1]);
   close_if_open(err_pipe[1]);
   close_if_open(report_pipe[1]);
+  close_if_open(input);
   int start_errno = 0;
   ssize_t got = 0;
   while ((got = read(report_pipe[0], &start_errno, sizeof start_errno)) < 0 && errno == EINTR) {

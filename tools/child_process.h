@@ -1,7 +1,8 @@
 #pragma once
 // Runs a program as a child process: in a process group of its own, on a given standard input,
-// with a time limit and an address-space limit, and collects its standard output, standard
-// error and how it ended. The tools and the tests share this one runner.
+// with a time limit and an address-space limit, killed by the kernel if the caller dies first, and
+// collects its standard output, standard error and how it ended. The tools and the tests share this
+// one runner.
 //
 // The child cannot hold the caller up: at the deadline its whole group is killed, and once the
 // program itself has ended its streams are read for a short grace only, so that a background
@@ -101,8 +102,10 @@ struct child_options {
   double timeout_seconds = 0;     // 0: no limit
   // Address-space limit (as `ulimit -v` sets it) for the child, in bytes.
   std::optional<unsigned long long> address_space_limit;
-  // Standard input: read from this descriptor, which is rewound to its start first; -1 gives
-  // /dev/null. With close_stdin the child starts with standard input closed instead.
+  // Standard input: the file that this descriptor reads (a regular file or a memfd), from its
+  // start, through an open file description of the child's own, so that no other process can
+  // move its offset; -1 gives /dev/null. With close_stdin the child starts with standard input
+  // closed instead.
   int stdin_fd = -1;
   bool close_stdin = false;
   // Where standard output goes; empty means it is captured.

@@ -1,5 +1,7 @@
 #include "tools/instance_options.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -106,9 +108,14 @@ std::string program_name(const CLI::App& app) {
   return name.empty() ? "program" : name;
 }
 
-// Writes `text` to standard output; on failure reports it and returns false.
-bool write_output(const std::string& text, const char* what, const CLI::App& app) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+// Writes `text` to standard output; on failure reports it and returns false. A standard output
+// that the program found closed (and filled with /dev/null) is not written to: it fails as the
+// closed descriptor would have.
+bool write_output(const std::string& text, const char* what, const CLI::App& app,
+                  bool stdout_closed) {
+  errno = EBADF;
+  if (!stdout_closed && std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+      std::fflush(stdout) == 0) {
     return true;
   }
   const int error = errno;
@@ -249,7 +256,8 @@ const char* const alphabets_help =
     "  admissible   every byte below 0x7B (\"{\")\n"
     "  bytes        every byte\n";
 
-int parse_arguments(CLI::App& app, int argc, char** argv) {
+int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors) {
+  const bool stdout_closed = (closed_descriptors & (1 << STDOUT_FILENO)) != 0;
   try {
     if (argc > 0 && argv[0] != nullptr) {
       app.parse(argc, argv);
@@ -258,11 +266,11 @@ int parse_arguments(CLI::App& app, int argc, char** argv) {
       app.parse(none);
     }
   } catch (const CLI::CallForHelp&) {
-    return write_output(app.help(), "help", app) ? 0 : 2;
+    return write_output(app.help(), "help", app, stdout_closed) ? 0 : 2;
   } catch (const CLI::CallForAllHelp&) {
-    return write_output(app.help("", CLI::AppFormatMode::All), "help", app) ? 0 : 2;
+    return write_output(app.help("", CLI::AppFormatMode::All), "help", app, stdout_closed) ? 0 : 2;
   } catch (const CLI::CallForVersion& version) {
-    return write_output(std::string(version.what()) + "\n", "version", app) ? 0 : 2;
+    return write_output(std::string(version.what()) + "\n", "version", app, stdout_closed) ? 0 : 2;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return 0;
     std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(), one_line(error.what()).c_str());

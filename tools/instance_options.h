@@ -47,7 +47,10 @@ extern const char* const alphabets_help;
 // Parses the command line. Returns -1 when the program should go on; otherwise the exit status:
 // 0 after --help or --version was written to standard output, 2 after a usage error was
 // reported on standard error as one line "<program>: <cause>" (the program is the last part of
-// argv[0]), or after the help or the version could not be written.
-int parse_arguments(CLI::App& app, int argc, char** argv);
+// argv[0]), or after the help or the version could not be written. `closed_descriptors` names the
+// standard descriptors that were closed when the program started, as bits 1 << fd (what
+// open_standard_descriptors returns): with standard output among them, the help and the version
+// fail as unwritable ("Bad file descriptor") even though /dev/null now fills the descriptor.
+int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors = 0);
 
 }  // namespace instances

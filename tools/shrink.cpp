@@ -155,6 +155,28 @@ bool simpler(char a, char b) {
   return simplicity(static_cast<unsigned char>(a)) < simplicity(static_cast<unsigned char>(b));
 }
 
+// The values to try for K, in order, each nearer than k to the simplest value of the range (0 when
+// the range holds it, else its end nearest to 0): that value itself and the three after it,
+// then steps from k towards it of half the distance, a quarter, and so on down to a step of 1.
+// A K that only some part of the range shows a failure on comes near its lowest such value
+// in O(log² distance) candidates.
+std::vector<long long> k_candidates(long long k, int_range range) {
+  const long long target = std::clamp(0LL, range.low, range.high);
+  const long long distance = std::llabs(k - target);
+  const long long towards = k > target ? -1 : 1;  // the direction from k to target
+  std::vector<long long> ks;
+  auto add = [&](long long step) {  // the value `step` from k towards target
+    const long long candidate = k + towards * step;
+    if (step > 0 && step <= distance && candidate >= range.low && candidate <= range.high &&
+        std::find(ks.begin(), ks.end(), candidate) == ks.end()) {
+      ks.push_back(candidate);
+    }
+  };
+  for (long long beyond = 0; beyond <= 3; ++beyond) add(distance - beyond);
+  for (long long step = distance / 2; step >= 1; step /= 2) add(step);
+  return ks;
+}
+
 }  // namespace
 
 std::string word_text(const std::string& word) {
@@ -213,15 +235,7 @@ tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_fai
     tree = remove_subtree_parts(std::move(tree), test, batch);
     tree = remove_chunks(std::move(tree), size, remove, text, test, batch);
     changed = tree.parents.size() != before;
-    const long long k = tree.k;
-    std::vector<long long> ks;
-    for (long long candidate : {0LL, 1LL, 2LL, 3LL, k / 2, k - (k > 0) + (k < 0)}) {
-      if (std::llabs(candidate) >= std::llabs(k) || candidate < k_range.low ||
-          candidate > k_range.high) {
-        continue;
-      }
-      ks.push_back(candidate);
-    }
+    const std::vector<long long> ks = k_candidates(tree.k, k_range);
     auto make = [&](std::size_t i) {
       tree_instance other = tree;
       other.k = ks[i];

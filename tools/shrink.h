@@ -30,12 +30,14 @@ tree_instance remove_vertices(const tree_instance& tree, int first, int count);
 // parents precede children; vertices the root does not reach follow in their old order.
 tree_instance renumber_from_root(const tree_instance& tree);
 
-// A tree instance from which no vertex can be removed, and whose K cannot step towards 0 within
-// `k_range`, without the check passing; renumbered from the root when that still fails. Whole
+// A tree instance from which no vertex can be removed, and whose K cannot step towards the
+// simplest K of `k_range` (0 when the range holds it, else its end nearest to 0), without the
+// check passing; renumbered from the root when that still fails. Whole
 // subtrees go first: at every vertex, from the root down, halves, quarters and so on of its
 // children are removed with everything below them; then runs of vertex numbers, down to single
-// vertices. K stays in its range because the programs may agree only there. `tree` must fail;
-// candidates go to `test` in batches of up to `batch`.
+// vertices. K moves to that simplest K at once if it can, else by steps of half its distance, a
+// quarter, and so on. K stays in its range because the programs may agree only there. `tree` must
+// fail; candidates go to `test` in batches of up to `batch`.
 tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_failing& test,
                           std::size_t batch);
 

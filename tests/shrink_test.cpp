@@ -1,0 +1,152 @@
+// Shrinking in-process, on a check that stands for a failing program: whole subtrees go first,
+// the result and the candidates counted do not depend on the size of the batches, and K comes
+// to the simplest value of its range in few candidates.
+
+#include "tools/shrink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The header of an instance text and the number of children of its busiest vertex.
+struct tree_summary {
+  int n = 0;
+  long long k = 0;
+  int most_children = 0;
+};
+
+tree_summary summary(const std::string& text) {
+  std::istringstream in(text);
+  tree_summary s;
+  in >> s.n >> s.k;
+  std::vector<int> children(static_cast<std::size_t>(std::max(s.n, 0)) + 1, 0);
+  for (int v = 2, p = 0; v <= s.n && in >> p; ++v) ++children[p];
+  s.most_children = *std::max_element(children.begin(), children.end());
+  return s;
+}
+
+// A check that fails (returns the index of the first failing text) when `fails` holds, and
+// keeps every text it was given; past `limit` texts it throws, which ends shrinking.
+struct recording_check {
+  std::vector<std::string> tried;
+  std::size_t limit = 100000;
+  instances::first_failing check(bool (*fails)(const tree_summary&)) {
+    return [this, fails](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (tried.size() == limit) throw std::runtime_error("too many candidates");
+        tried.push_back(texts[i]);
+        if (fails(summary(texts[i]))) return i;
+      }
+      return std::nullopt;
+    };
+  }
+};
+
+bool has_three_children(const tree_summary& s) {
+  return s.most_children >= 3;
+}
+
+// On a failure that needs a vertex of three children, the result and the candidates counted do
+// not depend on the size of the batches.
+TEST(Shrink, RemovesSubtreesAndDoesNotDependOnTheBatch) {
+  std::mt19937_64 rng(4);
+  instances::tree_instance tree;
+  tree.parents = instances::make_tree(instances::tree_shape::random, 3000, rng);
+  std::vector<std::string> results;
+  std::vector<std::size_t> counted;
+  for (const std::size_t batch : {1, 3, 16}) {
+    SCOPED_TRACE(batch);
+    recording_check recorder;
+    const auto shrunk =
+        instances::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), batch);
+    results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
+    counted.push_back(recorder.tried.size());
+  }
+  EXPECT_EQ(results[0], "4 3\n1 1 1\n");
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[2], results[0]);
+  EXPECT_EQ(counted[1], counted[0]);
+  EXPECT_EQ(counted[2], counted[0]);
+  // Halves of children and whole subtrees first: far fewer tries than there are vertices.
+  EXPECT_LT(counted[0], 100u) << counted[0];
+}
+
+// The first candidate drops the first half of the root's children with all below them: here the
+// subtree of vertex 2, seven of the nine vertices, where a run of vertex numbers would take four.
+TEST(Shrink, FirstCandidateIsAWholeSubtree) {
+  instances::tree_instance tree;
+  tree.k = 3;
+  tree.parents = {1, 1, 2, 2, 2, 2, 2, 2};  // vertex 2 has six children, vertex 3 none
+  recording_check recorder;
+  instances::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), 1);
+  ASSERT_FALSE(recorder.tried.empty());
+  EXPECT_EQ(recorder.tried[0], "2 3\n1\n");
+}
+
+struct k_case {
+  const char* name;
+  instances::int_range range;
+  long long k;  // of the failing instance
+  bool (*fails)(const tree_summary&);
+  long long shrunk_k;
+};
+
+// K far above half the low end of its range comes down in few candidates: to the low end at
+// once when that fails, and to the lowest failing K, by halving steps, when only part of the
+// range fails; towards 0 from either side when the range holds 0.
+TEST(Shrink, KComesDownInFewCandidates) {
+  const k_case cases[] = {
+      {"every K of the range fails", {1000000, 2000000}, 1987654, has_three_children, 1000000},
+      {"K of 1500000 and more fails",
+       {1000000, 2000000},
+       1987654,
+       [](const tree_summary& s) { return has_three_children(s) && s.k >= 1500000; },
+       1500000},
+      {"K of 1000 and more fails",
+       {1000, 2000},
+       1999,
+       [](const tree_summary& s) { return has_three_children(s) && s.k >= 1234; },
+       1234},
+      {"a negative range",
+       {-2000000, -1000000},
+       -1987654,
+       [](const tree_summary& s) { return has_three_children(s) && s.k <= -1500001; },
+       -1500001},
+      {"K of 2 and more fails, 0 in the range",
+       {-5, 2000000000},
+       1999999999,
+       [](const tree_summary& s) { return has_three_children(s) && s.k >= 2; },
+       2},
+      {"K of -7 and less fails, 0 in the range",
+       {-2000000000, 5},
+       -1999999999,
+       [](const tree_summary& s) { return has_three_children(s) && s.k <= -7; },
+       -7},
+  };
+  for (const k_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instances::tree_instance tree;
+    tree.k = c.k;
+    tree.parents = {1, 1, 1};
+    recording_check recorder;
+    // Rounds of halving, each with its handful of vertex removals: a few hundred candidates.
+    recorder.limit = 1000;
+    try {
+      const auto shrunk = instances::shrink_tree(tree, c.range, recorder.check(c.fails), 4);
+      EXPECT_EQ(shrunk.k, c.shrunk_k);
+      EXPECT_EQ(shrunk.parents, (instances::parent_list{1, 1, 1}));
+    } catch (const std::runtime_error&) {
+      ADD_FAILURE() << "still shrinking after " << recorder.limit << " candidates, at "
+                    << recorder.tried.back();
+    }
+  }
+}
+
+}  // namespace
