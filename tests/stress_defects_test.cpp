@@ -364,7 +364,7 @@ TEST(StressDefects, LowestFailingRunIsReportedWhenItEndsLast) {
 }
 
 // --help and --version that cannot be written are errors, as every other result is.
-TEST(StressDefects, DISABLED_HelpAndVersionToAClosedOutputAreErrors) {
+TEST(StressDefects, HelpAndVersionToAClosedOutputAreErrors) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     const auto result = run_stress_after("exec >&-", {option});

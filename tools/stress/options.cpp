@@ -89,7 +89,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
              "Example:\n"
              "  stress --family tree --shape random --n 1..60 --runs 10000 --seed 7 \\\n"
              "      --programs tree_count_pairs,tree_count_brute,tree_count_mont\n");
-  if (const int status = instances::parse_arguments(app, argc, argv); status >= 0) return status;
+  if (const int status = instances::parse_arguments(app, argc, argv, closed_descriptors);
+      status >= 0) {
+    return status;
+  }
 
   const bool trees = family == "tree";
   options.family.trees = trees;
