@@ -1,0 +1,138 @@
+// Runs two or more programs on many random instances of one family and stops at the first
+// instance on which they do not agree: their standard outputs or exit statuses differ, or one
+// of them writes to standard error, is killed by a signal, runs out of time or out of memory.
+// That instance is printed as generated, then shrunk to a small one that fails the same way,
+// and printed again with what each program did.
+//   stress --family tree --shape random --n 1..60 --runs 10000 --seed 7
+//          --programs tree_count_pairs,tree_count_brute,tree_count_mont
+//
+// Runs go to --jobs workers at once. Run i draws its instance from a generator seeded by the
+// seed and i alone, and the run reported is the lowest failing one (every lower run is
+// finished first), so the report does not depend on the number of jobs. Shrinking tests its
+// candidates in batches on the same workers and takes the first failing one in order.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "tools/child_process.h"
+#include "tools/stress/corpus.h"
+#include "tools/stress/options.h"
+#include "tools/stress/pool.h"
+#include "tools/stress/programs.h"
+#include "tools/stress/report.h"
+#include "tools/stress/signals.h"
+#include "tools/stress/text.h"
+
+namespace stress {
+namespace {
+
+// The command line, quoted for a shell.
+std::string command_line(int argc, char** argv) {
+  std::string command;
+  for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + shell_quoted(argv[i]);
+  return command;
+}
+
+// A --save file made by the check up front goes again when nothing was written to it.
+struct remove_unused_save {
+  const report_context& context;
+  bool created;
+  ~remove_unused_save() {
+    if (created && !context.saved) unlink(context.save.c_str());
+  }
+};
+
+// The end of a campaign that could not go on: the pool's problem, or no memory.
+int fatal(job_pool& pool, progress& progress_line) {
+  progress_line.finish();
+  if (pool.out_of_memory()) {
+    std::fputs("stress: out of memory: an instance or an output is too large to hold\n", stderr);
+  } else {
+    std::fprintf(stderr, "stress: %s\n", pool.problem().c_str());
+  }
+  return 2;
+}
+
+int run_campaign(int argc, char** argv, int closed_descriptors) {
+  stress_options options;
+  if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
+    return status;
+  }
+  check_settings settings;
+  if (!find_programs(options.programs, settings.programs)) return 2;
+  note_known_differences(settings.programs, options.family);
+  // The files that a failure goes to must be writable before the first run.
+  bool save_created = false;
+  if (!prepare_outputs(options.save, options.corpus, save_created)) return 2;
+
+  // From here on children run: an interruption ends them before stress ends.
+  instances::child_groups groups;
+  watch_interruptions(groups);
+  std::signal(SIGPIPE, SIG_IGN);
+  instances::adopt_orphans();
+  settings.timeout = options.timeout;
+  settings.groups = &groups;
+  if (options.memory_mib > 0) {
+    settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
+  }
+
+  const unsigned long long seed = options.seed;
+  const auto runs = static_cast<unsigned long long>(options.runs);
+  report_context context{&settings, options.family.trees, command_line(argc, argv),
+                         seed,      options.save,         options.corpus};
+  const remove_unused_save unused_save{context, save_created};
+  job_pool pool(static_cast<std::size_t>(options.jobs), settings);
+  progress progress_line(!options.quiet, seed, runs);
+  progress_line.update(0, true);
+
+  // The kept failures come first.
+  if (const std::optional<int> status = replay_corpus(pool, context, progress_line)) {
+    return *status < 0 ? fatal(pool, progress_line) : *status;
+  }
+
+  auto make_run = [&](unsigned long long i) {
+    return generate(options.family, seed, i + 1).text();
+  };
+  auto failing = pool.first(runs, make_run, std::nullopt, &progress_line);
+  if (!pool.problem().empty() || pool.out_of_memory()) return fatal(pool, progress_line);
+  if (!failing && interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
+  progress_line.finish();
+  if (failing) {
+    const failure_run run{failing->index + 1, runs, options.no_shrink, options.shrink_time};
+    const int status = report_failure(pool, options.family, context, std::move(*failing), run);
+    return status < 0 ? fatal(pool, progress_line) : status;
+  }
+  if (interrupted_by.load() != 0) {
+    print(interrupted_text() + " after " + count_of(pool.passed(), "run", "runs") + " of " +
+          std::to_string(runs) + ", no difference so far (seed " + std::to_string(seed) + ")\n");
+    return interrupted_status();
+  }
+  print("stress: no difference in " + count_of(runs, "run", "runs") + " (seed " +
+        std::to_string(seed) + ")\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "stress: cannot write the result: %s\n", std::strerror(errno));
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace stress
+
+int main(int argc, char** argv) {
+  // Before anything else is opened, so that no file takes the place of a closed standard stream.
+  const int closed = instances::open_standard_descriptors();
+  int status = 2;
+  try {
+    status = stress::run_campaign(argc, argv, closed);
+  } catch (const std::bad_alloc&) {
+    std::fputs("stress: out of memory: an instance or an output is too large to hold\n", stderr);
+    status = 2;
+  }
+  instances::end_strays();
+  return status;
+}

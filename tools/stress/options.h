@@ -1,0 +1,31 @@
+#pragma once
+// The command line of stress: what to run, on which instances, and where failures go.
+
+#include <string>
+#include <vector>
+
+#include "tools/stress/sources.h"
+
+namespace stress {
+
+struct stress_options {
+  std::vector<std::string> programs;  // as given
+  family_settings family;
+  long long runs = 1000;
+  unsigned long long seed = 0;  // drawn when not given
+  double timeout = 10;
+  long long jobs = 1;        // the number of online cores when not given
+  long long memory_mib = 0;  // 0: no limit
+  double shrink_time = 60;
+  bool quiet = false;
+  bool no_shrink = false;
+  std::string save;    // or empty
+  std::string corpus;  // or empty
+};
+
+// Reads the command line into `options`. Returns -1 when the campaign should go on; otherwise
+// the exit status, after the help or the version was written or a usage error reported.
+// `closed_descriptors` holds the standard descriptors that were closed at start (bits 1 << fd).
+int parse_options(int argc, char** argv, int closed_descriptors, stress_options& options);
+
+}  // namespace stress
