@@ -1,5 +1,7 @@
 #include "tools/stress/command_line.h"
 
+#include "tools/stress/text.h"
+
 namespace stress {
 
 split_words split_command(std::string_view text) {
@@ -86,16 +88,6 @@ std::vector<std::string> command_with_seed(const std::vector<std::string>& words
   }
   if (!marked) command.push_back(value);
   return command;
-}
-
-std::string shell_quoted(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "0123456789_-+=.,/:@%") == std::string::npos) {
-    return word;
-  }
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string shell_line(const std::vector<std::string>& words) {

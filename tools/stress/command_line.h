@@ -30,10 +30,8 @@ inline constexpr std::string_view seed_mark = "{seed}";
 std::vector<std::string> command_with_seed(const std::vector<std::string>& words,
                                            unsigned long long seed);
 
-// A word as a shell reads it back: unchanged when it holds only safe bytes, otherwise in single
-// quotes (a ' written as '\'').
-std::string shell_quoted(const std::string& word);
-// The words quoted and joined by spaces: a line a shell runs as the same command.
+// The words quoted for a shell (shell_quoted) and joined by spaces: a line a shell runs as the same
+// command.
 std::string shell_line(const std::vector<std::string>& words);
 
 }  // namespace stress

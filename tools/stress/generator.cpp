@@ -64,10 +64,14 @@ std::string generator::resolve(std::string& problem) const {
   return "";
 }
 
+std::vector<std::string> generator::command(unsigned long long seed) const {
+  return command_with_seed(words_, seed);
+}
+
 generated generator::run(unsigned long long seed, instances::child_groups* groups,
                          long long tag) const {
   generated made;
-  made.command = command_with_seed(words_, seed);
+  made.command = command(seed);
   instances::child_options options;
   options.args.assign(made.command.begin() + 1, made.command.end());
   options.timeout_seconds = timeout_;

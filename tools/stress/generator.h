@@ -34,6 +34,9 @@ class generator {
   // it cannot be run.
   std::string resolve(std::string& problem) const;
 
+  // The command line of one seed: the words, each {seed} replaced (or the seed added last).
+  std::vector<std::string> command(unsigned long long seed) const;
+
   // Runs the generator for one seed; the child is registered in `groups` under `tag`.
   generated run(unsigned long long seed, instances::child_groups* groups, long long tag) const;
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tools/instance_options.h"
+#include "tools/stress/source_options.h"
 
 namespace stress {
 
@@ -58,6 +59,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
                  "found is written there");
   app.add_flag("--no-shrink", options.no_shrink, "report the failing instance as it was generated");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+  std::string generator_command;
+  add_source_options(app, options, generator_command);
   instances::add_version_flag(app);
 
   instances::tree_settings& tree = options.family.tree;
@@ -87,6 +90,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
 
   const bool trees = family == "tree";
   options.family.trees = trees;
+  if (!check_source_options(app, options, generator_command)) return 2;
   for (const char* option : {"--shape", "--n", "--k", "--leaves", "--relabel"}) {
     if (!trees && app.count(option) > 0) {
       std::fprintf(stderr, "stress: %s applies to --family tree\n", option);

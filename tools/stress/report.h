@@ -15,6 +15,8 @@ namespace stress {
 // Instances and outputs longer than this are shown cut, with their size.
 constexpr std::size_t shown_bytes = 400;
 
+class campaign_runs;
+
 // Everything a report needs besides the failure itself.
 struct report_context {
   const check_settings* settings;
@@ -24,7 +26,8 @@ struct report_context {
   std::string save;    // or empty
   std::string corpus;  // or empty
   bool write_failed = false;
-  bool saved = false;  // something was written to `save`
+  bool saved = false;                     // something was written to `save`
+  const campaign_runs* source = nullptr;  // which corpus files to check first, when given
 };
 
 // The size of an instance from its text: the vertices of a tree, the bytes of a word.
@@ -45,6 +48,7 @@ struct failure_run {
   unsigned long long runs;  // of the campaign
   bool no_shrink;
   double shrink_time;
+  const campaign_runs* source = nullptr;  // where the instance came from, when not random
 };
 
 // Reports a failing run: as generated, checked once more, then shrunk within the shrink time.
