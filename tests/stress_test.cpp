@@ -21,30 +21,18 @@
 #include <vector>
 
 #include "tests/process.h"
+#include "tests/stress_support.h"
 #include "tools/child_process.h"
 #include "tools/shrink.h"
 
 namespace {
 
 using testing_support::program_path;
+using testing_support::run_tool;
+using testing_support::scoped_environment;
+using testing_support::script;
 using testing_support::temp_file;
-
-testing_support::process_result run_tool(const std::string& tool,
-                                         const std::vector<std::string>& args) {
-  return testing_support::run_path(program_path(tool), args);
-}
-
-// A shell script that runs `body`, removed when the object goes away.
-class script {
- public:
-  explicit script(const std::string& body) : file_("#!/bin/sh\n" + body) {
-    chmod(file_.path().c_str(), 0755);
-  }
-  const std::string& path() const { return file_.path(); }
-
- private:
-  temp_file file_;
-};
+using testing_support::temp_folder;
 
 // The process ids listed in a file, one a line.
 std::vector<pid_t> pids_in(const temp_file& file) {
@@ -82,52 +70,6 @@ instances::child_result run_stress_guarded(const std::vector<std::string>& args)
   EXPECT_FALSE(result.timed_out) << "stress did not end";
   return result;
 }
-
-// A temporary folder, removed with what it holds when the object goes away.
-class temp_folder {
- public:
-  temp_folder() {
-    char name[] = "/tmp/stress-test-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~temp_folder() {
-    for (const std::string& name : files()) unlink((path_ + "/" + name).c_str());
-    rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path_.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
- private:
-  std::string path_;
-};
-
-// Sets an environment variable for the programs that stress runs, while it lives.
-class scoped_environment {
- public:
-  scoped_environment(const char* name, const std::string& value) : name_(name) {
-    if (!value.empty()) setenv(name, value.c_str(), 1);
-  }
-  ~scoped_environment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 struct planted_case {
   const char* name;

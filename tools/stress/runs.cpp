@@ -52,7 +52,7 @@ std::unique_ptr<campaign_runs> campaign_runs::make(const stress_options& options
 }
 
 unsigned long long campaign_runs::seed_of_run(unsigned long long run) const {
-  return generator_of_run(seed_, run)();
+  return generator_of_run(seed_, run)() >> 1;
 }
 
 std::string campaign_runs::instance(unsigned long long j, instances::child_groups* groups) const {
