@@ -380,8 +380,8 @@ TEST(StressGenerator, NonDeterminismIsReported) {
   EXPECT_EQ(result.exit_code, 1);
   const std::string seed = seed_after(result.out, "(the seed of run 1: ");
   EXPECT_NE(result.out.find("\nstress: note: the generator is not deterministic for seed " + seed +
-                            ": run again, it printed another instance (8 bytes, not 10 bytes); "
-                            "shrinking goes on from the first\ninstance as generated, 4 "
+                            ": run again, it printed another instance, \"3 3 1 1\\n\"; "
+                            "the report and shrinking keep to the first\ninstance as generated, 4 "
                             "vertices:\n4 3 1 1 1\n"),
             std::string::npos)
       << result.out;
@@ -466,6 +466,14 @@ TEST(StressSources, UsageErrorsAreReported) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.message);
+  }
+}
+
+TEST(StressSources, HelpNamesTheOptions) {
+  const auto help = run_tool("stress", {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* text : {"--generator", "{seed}", "--all", "--shard", "I/N"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tools/quoted.h"
 #include "tools/shrink.h"
 #include "tools/stress/command_line.h"
 #include "tools/stress/pool.h"
@@ -113,9 +114,8 @@ std::string campaign_runs::determinism_note(unsigned long long run, const std::s
   if (again.cancelled) return "";
   if (!again.problem.empty()) return note + "run again, " + again.problem + "\n";
   if (again.text == text) return "";
-  return note + "run again, it printed another instance (" +
-         count_of(again.text.size(), "byte", "bytes") + ", not " +
-         count_of(text.size(), "byte", "bytes") + "); shrinking goes on from the first\n";
+  return note + "run again, it printed another instance, " + instances::quoted(again.text, 80) +
+         "; the report and shrinking keep to the first\n";
 }
 
 family_settings campaign_runs::shrink_family(const family_settings& family,
