@@ -368,6 +368,19 @@ TEST(StressGenerator, FailureNamesTheCommandAndKeepsTheBytes) {
             std::string::npos);
 }
 
+// A word is the first token of the output: shrinking starts from it, without the whitespace
+// around it.
+TEST(StressGenerator, WordsShrinkFromTheirToken) {
+  const script spaced("printf '  cba  \\n\\n'\n");
+  const auto result = run_tool(
+      "stress", {"--family", "word", "--runs", "1", "--seed", "1", "--quiet", "--generator",
+                 spaced.path(), "--programs", "preorder_greedy,wrong_answer"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("instance as generated, 8 bytes:\n\"  cba  \\n\"\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(" to 2 bytes ("), std::string::npos) << result.out;
+}
+
 // A generator that prints another instance for the same seed is named as such, and shrinking
 // goes on from its first output.
 TEST(StressGenerator, NonDeterminismIsReported) {

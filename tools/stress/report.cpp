@@ -95,8 +95,10 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   }
   if (run.no_shrink) return finish_report(context);
 
+  failure start = *again;
+  if (run.source != nullptr) start.text = run.source->shrink_start(start.text);
   const shrunk result = shrink_failure(
-      pool, run.source != nullptr ? run.source->shrink_family(family, found.text) : family, *again,
+      pool, run.source != nullptr ? run.source->shrink_family(family, found.text) : family, start,
       run.shrink_time);
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;
   const failure& best = result.best;

@@ -129,4 +129,12 @@ family_settings campaign_runs::shrink_family(const family_settings& family,
   return within;
 }
 
+std::string campaign_runs::shrink_start(const std::string& text) const {
+  if (kind_ != kind::generated || family_.trees) return text;
+  const char* const spaces = " \t\n\v\f\r";
+  const std::size_t start = text.find_first_not_of(spaces);
+  if (start == std::string::npos) return instances::word_text("");
+  return instances::word_text(text.substr(start, text.find_first_of(spaces, start) - start));
+}
+
 }  // namespace stress

@@ -55,6 +55,9 @@ class campaign_runs {
   // instance are not bounded by ranges of options, so K stays as it is, and bytes may become
   // any simpler byte.
   family_settings shrink_family(const family_settings& family, const std::string& text) const;
+  // The text that shrinking starts from: a generator's word as the word and a newline, without
+  // the whitespace around it; any other instance as it is.
+  std::string shrink_start(const std::string& text) const;
 
  private:
   enum class kind { random, generated, every };
