@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -541,6 +542,32 @@ TEST(StressShard, ShardsTogetherAreTheWholeCampaign) {
     EXPECT_EQ(sorted_lines(shards_log.read()), sorted_lines(whole_log.read()));
     EXPECT_GE(sorted_lines(whole_log.read()).size(), 30u);
   }
+}
+
+// Shards sharing a corpus folder: each kept failure of another campaign is checked by one shard
+// only, and the campaign's own by none (its runs make them again).
+TEST(StressShard, EachCorpusFileIsCheckedByOneShard) {
+  const temp_folder corpus;
+  for (const char* name : {"tree-old.in", "tree-seed5-run1.in"}) {
+    const std::string path = corpus.path() + "/" + name;
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("3 3\n1 1\n", file);
+    fclose(file);
+  }
+  int replayed = 0;
+  for (const char* part : {"1/4", "2/4", "3/4", "4/4"}) {
+    const auto result =
+        run_tool("stress", {"--family", "tree", "--runs", "8", "--seed", "5", "--quiet",
+                            "--no-shrink", "--shape", "path", "--corpus", corpus.path(), "--shard",
+                            part, "--programs", "tree_count_pairs,wrong_answer"});
+    EXPECT_EQ(result.out.find("tree-seed5-run1.in"), std::string::npos) << result.out;
+    if (result.out.find("on the corpus instance " + corpus.path() + "/tree-old.in") !=
+        std::string::npos) {
+      ++replayed;
+    }
+  }
+  EXPECT_EQ(replayed, 1);
 }
 
 // The runs of a campaign go to four shards through GNU parallel, all writing to one corpus

@@ -82,16 +82,18 @@ std::string campaign_runs::label() const {
   return text;
 }
 
-std::string campaign_runs::corpus_name(unsigned long long run) const {
-  const std::string family = family_.trees ? "tree" : "word";
+std::string campaign_runs::corpus_prefix() const {
   const std::string campaign = kind_ == kind::every ? "all" : "seed" + std::to_string(seed_);
-  return family + "-" + campaign + "-run" + std::to_string(run);
+  return std::string(family_.trees ? "tree" : "word") + "-" + campaign + "-run";
+}
+
+std::string campaign_runs::corpus_name(unsigned long long run) const {
+  return corpus_prefix() + std::to_string(run);
 }
 
 bool campaign_runs::replays(const std::string& corpus_file) const {
   if (part_.whole()) return true;
-  const std::string own = corpus_name(0);
-  if (corpus_file.rfind(own.substr(0, own.size() - 1), 0) == 0) return false;
+  if (corpus_file.rfind(corpus_prefix(), 0) == 0) return false;
   std::uint64_t hash = 0xcbf29ce484222325ULL;  // 64-bit FNV-1a of the name
   for (const char c : corpus_file) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
   return hash % part_.count == part_.index - 1;

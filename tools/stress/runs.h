@@ -62,6 +62,8 @@ class campaign_runs {
  private:
   enum class kind { random, generated, every };
   unsigned long long seed_of_run(unsigned long long run) const;
+  // What the corpus names of this campaign's failures begin with: "tree-seed7-run".
+  std::string corpus_prefix() const;
 
   kind kind_ = kind::random;
   family_settings family_;
