@@ -10,6 +10,10 @@
 // seed and i alone, and the run reported is the lowest failing one (every lower run is
 // finished first), so the report does not depend on the number of jobs. Shrinking tests its
 // candidates in batches on the same workers and takes the first failing one in order.
+//
+// Instead of the random family, the instances may come from a generator of the user's own
+// (--generator) or be every instance of the ranges in a fixed order (--all); --shard I/N does
+// only the runs r ≡ I (mod N) of either (runs.h).
 
 #include <unistd.h>
 
