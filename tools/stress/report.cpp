@@ -57,18 +57,12 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                    failure found, const failure_run& run) {
   const check_settings& settings = *context.settings;
   const std::string run_text = "run " + std::to_string(run.run) + " of " + std::to_string(run.runs);
-  const std::string name = run.source != nullptr ? run.source->corpus_name(run.run)
-                                                 : std::string(family.trees ? "tree" : "word") +
-                                                       "-seed" + std::to_string(context.seed) +
-                                                       "-run" + std::to_string(run.run);
-  const std::string label =
-      run.source != nullptr ? run.source->label() : "seed " + std::to_string(context.seed);
-  const std::string repeat = run.source != nullptr ? run.source->repeat_line(run.run) : "";
-  print("stress: " + found.why.reason + " on " + run_text + " (" + label + ")\n" + repeat);
+  const campaign_runs& source = *run.source;
+  const std::string name = source.corpus_name(run.run);
+  const std::string repeat = source.repeat_line(run.run);
+  print("stress: " + found.why.reason + " on " + run_text + " (" + source.label() + ")\n" + repeat);
   std::fflush(stdout);
-  if (run.source != nullptr) {
-    print(run.source->determinism_note(run.run, found.text, settings.groups));
-  }
+  print(source.determinism_note(run.run, found.text, settings.groups));
   print("instance as generated, " + size_of(found.text, family.trees) + ":\n" +
         shown(found.text, family.trees) + results_text(found.results, settings));
   std::fflush(stdout);
@@ -96,10 +90,9 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   if (run.no_shrink) return finish_report(context);
 
   failure start = *again;
-  if (run.source != nullptr) start.text = run.source->shrink_start(start.text);
-  const shrunk result = shrink_failure(
-      pool, run.source != nullptr ? run.source->shrink_family(family, found.text) : family, start,
-      run.shrink_time);
+  start.text = source.shrink_start(start.text);
+  const shrunk result =
+      shrink_failure(pool, source.shrink_family(family, found.text), start, run.shrink_time);
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;
   const failure& best = result.best;
   std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to " +

@@ -26,8 +26,9 @@ struct report_context {
   std::string save;    // or empty
   std::string corpus;  // or empty
   bool write_failed = false;
-  bool saved = false;                     // something was written to `save`
-  const campaign_runs* source = nullptr;  // which corpus files to check first, when given
+  bool saved = false;  // something was written to `save`
+  // The runs of the campaign, which tell which corpus files to check first; all when null.
+  const campaign_runs* source = nullptr;
 };
 
 // The size of an instance from its text: the vertices of a tree, the bytes of a word.
@@ -48,7 +49,7 @@ struct failure_run {
   unsigned long long runs;  // of the campaign
   bool no_shrink;
   double shrink_time;
-  const campaign_runs* source = nullptr;  // where the instance came from, when not random
+  const campaign_runs* source;  // where the instances come from
 };
 
 // Reports a failing run: as generated, checked once more, then shrunk within the shrink time.
