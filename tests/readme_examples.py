@@ -5,8 +5,12 @@ An example is a fenced block whose first line starts with "$ ". In it, a line th
 "$ " is a command (continued on the next line while it ends with a backslash); the lines up to
 the next command are what it prints, standard output and standard error together, as a pipe
 gets them. The commands of one block run one after another in a shell, in a fresh temporary
-folder; "build/release/bin/" in a command names the folder of the build under test (--bin) and
-"/tmp/" the temporary folder, and both are mapped back in what the commands print.
+folder, with the folder of the build under test (--bin) first on PATH; "build/release/bin/" and
+"$PWD/build/release/bin" in a command name that folder, "examples/" the project's examples and
+"/tmp/" the temporary folder, and all are mapped back in what the commands print.
+
+A line "..." alone in a shown output stands for any number of lines, so that the README can
+show the start of a long report.
 
 Figures that vary from run to run are masked in both the README and the actual output before
 they are compared (see MASKS): in a progress line with a rate,
@@ -29,6 +33,32 @@ import tempfile
 
 PROGRESS = re.compile(r"^stress: seed \d+, \d+ of \d+ runs?, ")
 MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3")]
+
+
+def matches(expected, actual):
+    """True when the masked lines agree, a "..." line of `expected` taking any lines."""
+    expected, actual = masked(expected), masked(actual)
+    if "..." not in expected:
+        return expected == actual
+    parts = [[]]
+    for line in expected:
+        if line == "...":
+            parts.append([])
+        else:
+            parts[-1].append(line)
+    first, last = parts[0], parts[-1]
+    if actual[:len(first)] != first or len(actual) < len(first) + len(last):
+        return False
+    if last and actual[len(actual) - len(last):] != last:
+        return False
+    at, end = len(first), len(actual) - len(last)
+    for part in parts[1:-1]:
+        while at + len(part) <= end and actual[at:at + len(part)] != part:
+            at += 1
+        if at + len(part) > end:
+            return False
+        at += len(part)
+    return True
 
 
 def masked(lines):
@@ -85,18 +115,23 @@ def examples_in(lines):
     return blocks
 
 
-def run_block(block, bin_dir, readme_lines):
+def run_block(block, bin_dir, examples_dir, readme_lines):
     """Runs the commands of one block; a list of (example, expected lines, actual lines)."""
     results = []
+    environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
     with tempfile.TemporaryDirectory(prefix="readme-examples-") as folder:
         for example in block:
             command = example.command()
+            command = command.replace("$PWD/build/release/bin", bin_dir)
             command = command.replace("build/release/bin/", bin_dir + "/")
+            command = command.replace("examples/", examples_dir + "/")
             command = command.replace("/tmp/", folder + "/")
             done = subprocess.run(["bash", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                                  env=environment)
             text = done.stdout.decode("utf-8", "backslashreplace")
             text = text.replace(bin_dir + "/", "build/release/bin/").replace(folder + "/", "/tmp/")
+            text = text.replace(examples_dir + "/", "examples/")
             actual = text.splitlines()
             expected = readme_lines[example.output_start:example.output_end]
             results.append((example, expected, actual))
@@ -115,11 +150,12 @@ def main():
     with open(args.readme, encoding="utf-8") as f:
         lines = f.read().split("\n")
     blocks = examples_in(lines)
+    examples_dir = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "examples")
     drifted = 0
     replacements = []
     for block in blocks:
-        for example, expected, actual in run_block(block, bin_dir, lines):
-            if masked(expected) != masked(actual):
+        for example, expected, actual in run_block(block, bin_dir, examples_dir, lines):
+            if not matches(expected, actual):
                 drifted += 1
                 replacements.append((example.output_start, example.output_end, actual))
                 if not args.update:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/stress/runs.h"
 #include "tools/stress/signals.h"
 #include "tools/tree_drawing.h"
 
@@ -222,7 +223,10 @@ void save_instance(report_context& context, const std::string& text) {
 std::optional<int> replay_corpus(job_pool& pool, report_context& context, progress& progress_line) {
   if (context.corpus.empty()) return std::nullopt;
   const std::string& corpus = context.corpus;
-  const std::vector<std::string> files = corpus_files(corpus, context.trees);
+  std::vector<std::string> files = corpus_files(corpus, context.trees);
+  if (context.source != nullptr) {
+    std::erase_if(files, [&](const std::string& name) { return !context.source->replays(name); });
+  }
   auto read_file = [&](unsigned long long i) {
     const std::string path = corpus + "/" + files[i];
     std::string content;

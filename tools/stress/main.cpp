@@ -10,6 +10,10 @@
 // seed and i alone, and the run reported is the lowest failing one (every lower run is
 // finished first), so the report does not depend on the number of jobs. Shrinking tests its
 // candidates in batches on the same workers and takes the first failing one in order.
+//
+// Instead of the random family, the instances may come from a generator of the user's own
+// (--generator) or be every instance of the ranges in a fixed order (--all); --shard I/N does
+// only the runs r ≡ I (mod N) of either (runs.h).
 
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include "tools/stress/pool.h"
 #include "tools/stress/programs.h"
 #include "tools/stress/report.h"
+#include "tools/stress/runs.h"
 #include "tools/stress/signals.h"
 #include "tools/stress/text.h"
 
@@ -54,6 +59,8 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
     return status;
   }
+  const std::unique_ptr<campaign_runs> source = campaign_runs::make(options);
+  if (source == nullptr) return 2;
   check_settings settings;
   if (!find_programs(options.programs, settings.programs)) return 2;
   note_known_differences(settings.programs, options.family);
@@ -77,13 +84,14 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   }
 
   const unsigned long long seed = options.seed;
-  const auto runs = static_cast<unsigned long long>(options.runs);
+  const unsigned long long runs = source->total();
   report_context context{&settings, options.family.trees, command_line(argc, argv),
                          seed,      options.save,         options.corpus};
   context.draw = !options.no_draw;
   context.lines = utf8 ? instances::tree_lines::utf8 : instances::tree_lines::ascii;
+  context.source = source.get();
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
-  progress progress_line(!options.quiet, seed, runs);
+  progress progress_line(!options.quiet, source->label(), source->count());
   progress_line.update(0, true);
 
   // The kept failures come first.
@@ -91,25 +99,25 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
     return *status < 0 ? fatal(pool, progress_line) : *status;
   }
 
-  auto make_run = [&](unsigned long long i) {
-    return generate(options.family, seed, i + 1).text();
-  };
-  auto failing = pool.first(runs, make_run, std::nullopt, &progress_line);
+  auto make_run = [&](unsigned long long j) { return source->instance(j, &groups); };
+  auto failing = pool.first(source->count(), make_run, std::nullopt, &progress_line);
   if (!pool.problem().empty() || pool.out_of_memory()) return fatal(pool, progress_line);
   if (!failing && interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
   progress_line.finish();
   if (failing) {
-    const failure_run run{failing->index + 1, runs, options.no_shrink, options.shrink_time};
+    const failure_run run{source->run(failing->index), runs, options.no_shrink, options.shrink_time,
+                          source.get()};
     const int status = report_failure(pool, options.family, context, std::move(*failing), run);
     return status < 0 ? fatal(pool, progress_line) : status;
   }
   if (interrupted_by.load() != 0) {
     print(interrupted_text() + " after " + count_of(pool.passed(), "run", "runs") + " of " +
-          std::to_string(runs) + ", no difference so far (seed " + std::to_string(seed) + ")\n");
+          std::to_string(source->count()) + ", no difference so far (" + source->label() + ")\n");
     return interrupted_status();
   }
-  print("stress: no difference in " + count_of(runs, "run", "runs") + " (seed " +
-        std::to_string(seed) + ")\n");
+  print("stress: no difference in " + count_of(source->count(), "run", "runs") + " (" +
+        source->label() + (source->count() == runs ? "" : " of " + std::to_string(runs) + " runs") +
+        ")\n");
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "stress: cannot write the result: %s\n", std::strerror(errno));
     return 2;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tools/instance_options.h"
+#include "tools/stress/source_options.h"
 
 namespace stress {
 
@@ -64,6 +65,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
   app.add_flag("--no-draw", options.no_draw,
                "no drawing of failing trees of up to 64 vertices below their report (drawn with "
                "box-drawing lines in a UTF-8 locale, ASCII otherwise)");
+  std::string generator_command;
+  add_source_options(app, options, generator_command);
   instances::add_version_flag(app);
 
   instances::tree_settings& tree = options.family.tree;
@@ -96,6 +99,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, stress_options&
 
   const bool trees = family == "tree";
   options.family.trees = trees;
+  if (!check_source_options(app, options, generator_command)) return 2;
   for (const char* option : {"--shape", "--n", "--k", "--leaves", "--relabel"}) {
     if (!trees && app.count(option) > 0) {
       std::fprintf(stderr, "stress: %s applies to --family tree\n", option);

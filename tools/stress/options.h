@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/stress/shard.h"
 #include "tools/stress/sources.h"
 
 namespace stress {
@@ -22,6 +23,12 @@ struct stress_options {
   bool no_draw = false;
   std::string save;    // or empty
   std::string corpus;  // or empty
+  // Where the instances come from besides the random family: a generator's command split into
+  // words (--generator), or every instance within the ranges (--all).
+  std::vector<std::string> generator_words;
+  bool all = false;
+  bool runs_given = false;  // --runs was given: with --all, it caps the count
+  shard part;               // of the runs (--shard I/N)
 };
 
 // Reads the command line into `options`. Returns -1 when the campaign should go on; otherwise

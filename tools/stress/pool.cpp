@@ -28,6 +28,7 @@ std::optional<failure> job_pool::first(unsigned long long count,
   std::atomic<unsigned long long> lowest{count};
   std::atomic<unsigned long long> done{0};
   std::optional<failure> found;
+  std::optional<std::string> source_problem;  // the failure at `lowest` is the source's
   std::mutex mutex;
   std::condition_variable finished;
   std::size_t running = 0;
@@ -36,7 +37,19 @@ std::optional<failure> job_pool::first(unsigned long long count,
       for (;;) {
         const unsigned long long i = next.fetch_add(1);
         if (i >= lowest.load() || settings_.groups->stopped()) break;
-        const std::string text = make(i);
+        std::string text;
+        try {
+          text = make(i);
+        } catch (const source_failure& error) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          if (i < lowest.load()) {
+            lowest.store(i);
+            found.reset();
+            source_problem = error.what();
+            settings_.groups->cut_above(static_cast<long long>(i));
+          }
+          continue;
+        }
         const checker::outcome got = check.check(text, static_cast<long long>(i));
         if (got == checker::outcome::cannot_run) {
           fail(check.problem());
@@ -48,6 +61,7 @@ std::optional<failure> job_pool::first(unsigned long long count,
           if (i < lowest.load()) {
             lowest.store(i);
             found = failure{i, text, check.results(), *check.found()};
+            source_problem.reset();
             settings_.groups->cut_above(static_cast<long long>(i));
           }
         } else {
@@ -112,6 +126,7 @@ std::optional<failure> job_pool::first(unsigned long long count,
   }
   for (std::thread& t : threads) t.join();
   passed_ = done.load();
+  if (source_problem) fail(*source_problem);
   if (out_of_time_) return std::nullopt;
   return found;
 }

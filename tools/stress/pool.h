@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@
 #include "tools/stress/progress.h"
 
 namespace stress {
+
+// Thrown by the maker of an instance whose source failed (a generator of the user's own): it
+// ends the search, as a failing check would, when no lower index fails; then problem() holds
+// its message.
+struct source_failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class job_pool {
  public:

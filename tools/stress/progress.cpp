@@ -9,16 +9,19 @@
 
 namespace stress {
 
-progress::progress(bool enabled, unsigned long long seed, unsigned long long runs)
-    : enabled_(enabled), terminal_(isatty(STDERR_FILENO) == 1), seed_(seed), runs_(runs) {}
+progress::progress(bool enabled, std::string label, unsigned long long runs)
+    : enabled_(enabled),
+      terminal_(isatty(STDERR_FILENO) == 1),
+      label_(std::move(label)),
+      runs_(runs) {}
 
 void progress::update(unsigned long long done, bool force) {
   if (!enabled_) return;
   const double elapsed = seconds();
   if (!force && elapsed < next_) return;
   next_ = elapsed + (terminal_ ? 0.5 : 10);
-  std::string line = "stress: seed " + std::to_string(seed_) + ", " + std::to_string(done) +
-                     " of " + count_of(runs_, "run", "runs");
+  std::string line =
+      "stress: " + label_ + ", " + std::to_string(done) + " of " + count_of(runs_, "run", "runs");
   if (elapsed > 0.2 && done > 0) {
     const double rate = static_cast<double>(done) / elapsed;
     char figures[96];

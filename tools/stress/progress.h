@@ -1,14 +1,17 @@
 #pragma once
 // The progress line on standard error: rewritten in place on a terminal, otherwise a line
-// every ten seconds. The first line, with the seed, is shown at once.
+// every ten seconds. The first line, with the seed or what else names the campaign, is shown
+// at once.
 
 #include <chrono>
+#include <string>
 
 namespace stress {
 
 class progress {
  public:
-  progress(bool enabled, unsigned long long seed, unsigned long long runs);
+  // `label` names the campaign: "seed 7", "every instance, shard 2/4".
+  progress(bool enabled, std::string label, unsigned long long runs);
 
   // Shows `done` runs when the line is due, or at once with `force`.
   void update(unsigned long long done, bool force = false);
@@ -20,7 +23,7 @@ class progress {
 
   bool enabled_;
   bool terminal_;
-  unsigned long long seed_;
+  std::string label_;
   unsigned long long runs_;
   bool shown_ = false;
   double next_ = 0;

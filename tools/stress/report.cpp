@@ -9,6 +9,7 @@
 
 #include "tools/quoted.h"
 #include "tools/stress/corpus.h"
+#include "tools/stress/runs.h"
 #include "tools/stress/shrinking.h"
 #include "tools/stress/signals.h"
 #include "tools/stress/text.h"
@@ -130,16 +131,20 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                    failure found, const failure_run& run) {
   const check_settings& settings = *context.settings;
   const std::string run_text = "run " + std::to_string(run.run) + " of " + std::to_string(run.runs);
-  const std::string name = std::string(family.trees ? "tree" : "word") + "-seed" +
-                           std::to_string(context.seed) + "-run" + std::to_string(run.run);
-  print("stress: " + found.why.reason + " on " + run_text + " (seed " +
-        std::to_string(context.seed) + ")\n");
+  const campaign_runs& source = *run.source;
+  const std::string name = source.corpus_name(run.run);
+  const std::string repeat = source.repeat_line(run.run);
+  print("stress: " + found.why.reason + " on " + run_text + " (" + source.label() + ")\n" + repeat);
+  std::fflush(stdout);
+  print(source.determinism_note(run.run, found.text, settings.groups));
   print("instance as generated, " + size_of(found.text, family.trees) + ":\n" +
         shown(found.text, family.trees) + results_text(found.results, settings) +
         pictures(found.text, context));
   std::fflush(stdout);
   save_instance(context, found.text);
-  keep_in_corpus(context, name, found, "run: " + run_text.substr(4));
+  keep_in_corpus(context, name, found,
+                 "run: " + run_text.substr(4) +
+                     (repeat.empty() ? "" : "\n" + repeat.substr(0, repeat.size() - 1)));
 
   // A failure that does not come back is not shrunk.
   const auto again = pool.first(
@@ -159,7 +164,10 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   }
   if (run.no_shrink) return finish_report(context);
 
-  const shrunk result = shrink_failure(pool, family, *again, run.shrink_time);
+  failure start = *again;
+  start.text = source.shrink_start(start.text);
+  const shrunk result =
+      shrink_failure(pool, source.shrink_family(family, found.text), start, run.shrink_time);
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;
   const failure& best = result.best;
   std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to " +

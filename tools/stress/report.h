@@ -19,6 +19,8 @@ constexpr std::size_t shown_bytes = 400;
 // Failing trees of up to this many vertices are drawn below their report.
 constexpr long long drawn_vertices = 64;
 
+class campaign_runs;
+
 // Everything a report needs besides the failure itself.
 struct report_context {
   const check_settings* settings;
@@ -32,6 +34,8 @@ struct report_context {
   instances::tree_lines lines = instances::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty
+  // The runs of the campaign, which tell which corpus files to check first; all when null.
+  const campaign_runs* source = nullptr;
 };
 
 // The size of an instance from its text: the vertices of a tree whose first token is a valid n,
@@ -58,6 +62,7 @@ struct failure_run {
   unsigned long long runs;  // of the campaign
   bool no_shrink;
   double shrink_time;
+  const campaign_runs* source;  // where the instances come from
 };
 
 // Reports a failing run: as generated, checked once more, then shrunk within the shrink time.
