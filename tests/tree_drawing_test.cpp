@@ -8,7 +8,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tests/process.h"
+#include "tests/stress_support.h"
 #include "tools/child_process.h"
 #include "tools/instances.h"
 #include "tools/quoted.h"
@@ -305,36 +305,6 @@ class environment_setting {
   std::optional<std::string> old_;
 };
 
-// A folder of its own below /tmp, removed with what it holds when the object goes away.
-class scratch_folder {
- public:
-  scratch_folder() {
-    char name[] = "/tmp/tree-drawing-test-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~scratch_folder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  // The names of its files, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      found.push_back(entry.path().filename());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::string path_;
-};
-
 testing_support::process_result run_stress(std::vector<std::string> args) {
   const std::vector<std::string> common = {"--runs", "50", "--seed", "5", "--quiet"};
   args.insert(args.begin(), common.begin(), common.end());
@@ -480,7 +450,7 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
       std::cout << "skipped: dot (Graphviz) is not on the PATH\n";
       continue;
     }
-    const scratch_folder corpus;
+    const testing_support::temp_folder corpus;
     std::optional<environment_setting> path;
     if (c.path) path.emplace("PATH", c.path);
     std::vector<std::string> args = wrong_cherries;
@@ -488,7 +458,7 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
     const auto result = run_stress(args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, c.note);
-    ASSERT_EQ(corpus.names(), c.files);
+    ASSERT_EQ(corpus.files(true), c.files);
     for (const std::string& name : c.files) {
       if (name.size() < 4 || name.substr(name.size() - 4) != ".dot") continue;
       const std::string base = name.substr(0, name.size() - 4);
@@ -507,8 +477,8 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
 
 // A graph that dot fails on is reported on one line; the report and its status stay as they are.
 TEST(StressCorpus, FailedRenderingIsReportedOnly) {
-  const scratch_folder corpus;
-  const scratch_folder programs;
+  const testing_support::temp_folder corpus;
+  const testing_support::temp_folder programs;
   const std::string fake = programs.path() + "/dot";
   {
     std::ofstream script(fake);
@@ -528,7 +498,7 @@ TEST(StressCorpus, FailedRenderingIsReportedOnly) {
   const std::vector<std::string> files = {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in",
                                           "tree-seed5-run1-shrunk.txt", "tree-seed5-run1.dot",
                                           "tree-seed5-run1.in",         "tree-seed5-run1.txt"};
-  EXPECT_EQ(corpus.names(), files);
+  EXPECT_EQ(corpus.files(true), files);
   EXPECT_NE(result.out.find("instance shrunk from "), std::string::npos);
 }
 
