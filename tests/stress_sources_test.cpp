@@ -303,6 +303,17 @@ TEST(StressGenerator, FailuresStopStress) {
     EXPECT_EQ(result.err, "stress: the generator failed on run 1 (seed " + seed + "): " +
                               generator.path() + " 'a b' " + seed + ": " + c.problem + "\n");
   }
+  // A file that cannot be executed (no #! line) is named with its cause, said once.
+  const temp_file no_interpreter("echo 3 3\n");
+  chmod(no_interpreter.path().c_str(), 0755);
+  const auto unstartable =
+      run_tool("stress", {"--family", "tree", "--quiet", "--generator", no_interpreter.path(),
+                          "--programs", "tree_count_pairs,wrong_answer"});
+  EXPECT_EQ(unstartable.exit_code, 2);
+  const std::string seed = seed_after(unstartable.err, "(seed ");
+  EXPECT_EQ(unstartable.err, "stress: the generator failed on run 1 (seed " + seed +
+                                 "): " + no_interpreter.path() + " " + seed +
+                                 ": cannot start it: Exec format error\n");
   const script two_words("echo two words\n");
   const auto word =
       run_tool("stress", {"--family", "word", "--quiet", "--generator", two_words.path(),

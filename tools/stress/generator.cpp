@@ -85,7 +85,7 @@ generated generator::run(unsigned long long seed, instances::child_groups* group
   }
   if (!r.err.empty()) made.errors = instances::quoted(r.err.kept, 400, r.err.size);
   if (!r.start_error.empty()) {
-    made.problem = "it could not be started: " + r.start_error;
+    made.problem = r.start_error;  // "cannot start it: CAUSE"
   } else if (r.timed_out) {
     made.problem = "it ran longer than " + seconds_text(timeout_) + " s (--timeout) and was killed";
   } else if (r.signal != 0) {
