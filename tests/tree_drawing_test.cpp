@@ -221,6 +221,16 @@ TEST(TreeGraph, DotRendersEveryVertex) {
   EXPECT_EQ(failed.error.find('\n'), std::string::npos) << failed.error;
 }
 
+// A renderer that succeeds but writes nothing is not taken for a picture, and the message says
+// what was wrong rather than blaming a status of 0.
+TEST(TreeGraph, RenderingThatWritesNothingSaysSo) {
+  const testing_support::script silent("exit 0\n");
+  const temp_file graph(instances::dot_text({1}));
+  const instances::svg_rendering rendering = instances::render_svg(silent.path(), graph.path(), 60);
+  EXPECT_EQ(rendering.svg, "");
+  EXPECT_EQ(rendering.error, silent.path() + " ended with exit status 0 but wrote no picture");
+}
+
 TEST(TreeDrawing, ParentListsOfInstanceTexts) {
   EXPECT_EQ(instances::parents_of_text("1 3\n\n", 64), instances::parent_list{});
   EXPECT_EQ(instances::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));

@@ -242,7 +242,9 @@ svg_rendering render_svg(const std::string& dot_program, const std::string& dot_
   } else if (!ended.out.whole()) {
     rendering.error =
         dot_program + " wrote more than " + std::to_string(options.kept_bytes) + " bytes";
-  } else if (ended.exit_code != 0 || ended.out.empty()) {
+  } else if (ended.exit_code == 0 && ended.out.empty()) {
+    rendering.error = dot_program + " ended with exit status 0 but wrote no picture";
+  } else if (ended.exit_code != 0) {
     std::string cause = ended.err.kept.substr(0, ended.err.kept.find('\n'));
     if (cause.size() > 200) cause.resize(200);
     rendering.error = dot_program + " ended with exit status " + std::to_string(ended.exit_code) +
