@@ -234,8 +234,11 @@ TEST(TreeGraph, RenderingThatWritesNothingSaysSo) {
 TEST(TreeDrawing, ParentListsOfInstanceTexts) {
   EXPECT_EQ(instances::parents_of_text("1 3\n\n", 64), instances::parent_list{});
   EXPECT_EQ(instances::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));
+  // What follows the last parent is not read, by the programs either (a generator may print it).
+  EXPECT_EQ(instances::parents_of_text("3 3\n1 1 1\n", 4), (instances::parent_list{1, 1}));
+  EXPECT_EQ(instances::parents_of_text("3 3\n1 2\nnext 7 x\n", 4), (instances::parent_list{1, 2}));
   for (const char* text : {"", "0 3\n\n", "4 3\n1 1\n", "4 3\n1 1 5\n", "3 3\n1 0\n",
-                           "3 3\n1 1 1\n", "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
+                           "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
     EXPECT_EQ(instances::parents_of_text(text, 4), std::nullopt) << text;
   }
 }

@@ -197,7 +197,7 @@ std::optional<parent_list> parents_of_text(std::string_view text, long long max_
     if (!next(entry) || entry < 1 || entry > n) return std::nullopt;
     p = static_cast<int>(entry);
   }
-  if (text.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos) return std::nullopt;
+  // What follows the last parent is not read, as the programs do not read it.
   return parents;
 }
 
