@@ -12,6 +12,7 @@
 #include "tools/quoted.h"
 #include "tools/stress/command_line.h"
 #include "tools/stress/instance_check.h"
+#include "tools/stress/text.h"
 
 namespace stress {
 namespace {
@@ -23,12 +24,6 @@ int cannot_run(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return EACCES;
   return 0;
-}
-
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
 }
 
 }  // namespace
