@@ -3,9 +3,11 @@
 // (--shard); first the parts, then stress as a user runs it.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -301,6 +303,17 @@ TEST(StressGenerator, FailuresStopStress) {
     EXPECT_EQ(result.err, "stress: the generator failed on run 1 (seed " + seed + "): " +
                               generator.path() + " 'a b' " + seed + ": " + c.problem + "\n");
   }
+  // A file that cannot be executed (no #! line) is named with its cause, said once.
+  const temp_file no_interpreter("echo 3 3\n");
+  chmod(no_interpreter.path().c_str(), 0755);
+  const auto unstartable =
+      run_tool("stress", {"--family", "tree", "--quiet", "--generator", no_interpreter.path(),
+                          "--programs", "tree_count_pairs,wrong_answer"});
+  EXPECT_EQ(unstartable.exit_code, 2);
+  const std::string seed = seed_after(unstartable.err, "(seed ");
+  EXPECT_EQ(unstartable.err, "stress: the generator failed on run 1 (seed " + seed +
+                                 "): " + no_interpreter.path() + " " + seed +
+                                 ": cannot start it: Exec format error\n");
   const script two_words("echo two words\n");
   const auto word =
       run_tool("stress", {"--family", "word", "--quiet", "--generator", two_words.path(),
@@ -441,6 +454,38 @@ TEST(StressAll, ReportsTheFirstFailingInstance) {
                             0),
             0u)
       << words.out;
+}
+
+// An interruption names the campaign as every summary does: "every instance" and the shard,
+// not a seed that --all does not use. Here SIGTERM comes while the failure runs again.
+TEST(StressAll, InterruptionNamesTheCampaign) {
+  temp_file pids;
+  temp_file ran;
+  temp_file out;
+  // Fails at once (a wrong count); the second time it waits, so that stress is interrupted there.
+  const script second_waits("if [ -s " + ran.path() + " ]; then echo $$ >> " + pids.path() +
+                            "; exec sleep 30; fi\necho x > " + ran.path() + "\necho 0\n");
+  const pid_t child = testing_support::start_with_output(
+      {program_path("stress"), "--family", "tree", "--all", "--n", "4", "--shard", "1/2", "--jobs",
+       "1", "--quiet", "--no-draw", "--programs", "tree_count_pairs," + second_waits.path()},
+      out.path());
+  ASSERT_GE(child, 0);
+  for (int i = 0; i < 1000 && testing_support::pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing_support::pids_in(pids).empty());
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  const std::string report = out.read();
+  EXPECT_NE(report.find("(every instance, shard 1/2)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nstress: interrupted by SIGTERM before shrinking (every instance, shard "
+                        "1/2)\n"),
+            std::string::npos)
+      << report;
+  testing_support::expect_all_gone(pids);
 }
 
 struct usage_case {

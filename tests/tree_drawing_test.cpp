@@ -221,11 +221,24 @@ TEST(TreeGraph, DotRendersEveryVertex) {
   EXPECT_EQ(failed.error.find('\n'), std::string::npos) << failed.error;
 }
 
+// A renderer that succeeds but writes nothing is not taken for a picture, and the message says
+// what was wrong rather than blaming a status of 0.
+TEST(TreeGraph, RenderingThatWritesNothingSaysSo) {
+  const testing_support::script silent("exit 0\n");
+  const temp_file graph(instances::dot_text({1}));
+  const instances::svg_rendering rendering = instances::render_svg(silent.path(), graph.path(), 60);
+  EXPECT_EQ(rendering.svg, "");
+  EXPECT_EQ(rendering.error, silent.path() + " ended with exit status 0 but wrote no picture");
+}
+
 TEST(TreeDrawing, ParentListsOfInstanceTexts) {
   EXPECT_EQ(instances::parents_of_text("1 3\n\n", 64), instances::parent_list{});
   EXPECT_EQ(instances::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));
+  // What follows the last parent is not read, by the programs either (a generator may print it).
+  EXPECT_EQ(instances::parents_of_text("3 3\n1 1 1\n", 4), (instances::parent_list{1, 1}));
+  EXPECT_EQ(instances::parents_of_text("3 3\n1 2\nnext 7 x\n", 4), (instances::parent_list{1, 2}));
   for (const char* text : {"", "0 3\n\n", "4 3\n1 1\n", "4 3\n1 1 5\n", "3 3\n1 0\n",
-                           "3 3\n1 1 1\n", "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
+                           "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
     EXPECT_EQ(instances::parents_of_text(text, 4), std::nullopt) << text;
   }
 }

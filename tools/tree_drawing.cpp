@@ -197,7 +197,7 @@ std::optional<parent_list> parents_of_text(std::string_view text, long long max_
     if (!next(entry) || entry < 1 || entry > n) return std::nullopt;
     p = static_cast<int>(entry);
   }
-  if (text.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos) return std::nullopt;
+  // What follows the last parent is not read, as the programs do not read it.
   return parents;
 }
 
@@ -242,7 +242,9 @@ svg_rendering render_svg(const std::string& dot_program, const std::string& dot_
   } else if (!ended.out.whole()) {
     rendering.error =
         dot_program + " wrote more than " + std::to_string(options.kept_bytes) + " bytes";
-  } else if (ended.exit_code != 0 || ended.out.empty()) {
+  } else if (ended.exit_code == 0 && ended.out.empty()) {
+    rendering.error = dot_program + " ended with exit status 0 but wrote no picture";
+  } else if (ended.exit_code != 0) {
     std::string cause = ended.err.kept.substr(0, ended.err.kept.find('\n'));
     if (cause.size() > 200) cause.resize(200);
     rendering.error = dot_program + " ended with exit status " + std::to_string(ended.exit_code) +

@@ -48,9 +48,9 @@ std::string tree_drawing(const parent_list& parents, tree_lines lines);
 void write_dot(std::ostream& out, const parent_list& parents);
 std::string dot_text(const parent_list& parents);
 
-// The parent list of a tree instance text ("n K", then the parents of vertices 2..n), or nothing
-// when the text is not one, has a parent entry outside 1..n, or has more than `max_vertices`
-// vertices.
+// The parent list of a tree instance text ("n K", then the parents of vertices 2..n; what follows
+// is not read, as by the programs), or nothing when the text is not one, has a parent entry
+// outside 1..n, or has more than `max_vertices` vertices.
 std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices);
 
 // The path of Graphviz's `dot` program: the first executable file named dot in the folders of

@@ -246,8 +246,7 @@ std::optional<int> replay_corpus(job_pool& pool, report_context& context, progre
   }
   if (interrupted_by.load() != 0) {
     progress_line.finish();
-    print(interrupted_text() + " while checking the corpus (seed " + std::to_string(context.seed) +
-          ")\n");
+    print(interrupted_text() + " while checking the corpus (" + campaign_label(context) + ")\n");
     return interrupted_status();
   }
   return std::nullopt;

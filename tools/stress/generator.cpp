@@ -12,6 +12,7 @@
 #include "tools/quoted.h"
 #include "tools/stress/command_line.h"
 #include "tools/stress/instance_check.h"
+#include "tools/stress/text.h"
 
 namespace stress {
 namespace {
@@ -23,12 +24,6 @@ int cannot_run(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return EACCES;
   return 0;
-}
-
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
 }
 
 }  // namespace
@@ -85,7 +80,7 @@ generated generator::run(unsigned long long seed, instances::child_groups* group
   }
   if (!r.err.empty()) made.errors = instances::quoted(r.err.kept, 400, r.err.size);
   if (!r.start_error.empty()) {
-    made.problem = "it could not be started: " + r.start_error;
+    made.problem = r.start_error;  // "cannot start it: CAUSE"
   } else if (r.timed_out) {
     made.problem = "it ran longer than " + seconds_text(timeout_) + " s (--timeout) and was killed";
   } else if (r.signal != 0) {

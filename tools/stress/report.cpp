@@ -115,6 +115,11 @@ std::string results_text(const std::vector<child_result>& results, const check_s
   return text;
 }
 
+std::string campaign_label(const report_context& context) {
+  return context.source != nullptr ? context.source->label()
+                                   : "seed " + std::to_string(context.seed);
+}
+
 bool print(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -150,7 +155,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   const auto again = pool.first(
       1, [&](unsigned long long) { return found.text; }, found.why.reason);
   if (interrupted_by.load() != 0) {
-    print(interrupted_text() + " before shrinking (seed " + std::to_string(context.seed) + ")\n");
+    print(interrupted_text() + " before shrinking (" + campaign_label(context) + ")\n");
     finish_report(context);
     return interrupted_status();
   }
@@ -174,8 +179,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                     size_of(best.text, family.trees) + " (" +
                     count_of(result.tried, "candidate", "candidates") + " tried";
   if (interrupted_by.load() != 0) {
-    how =
-        interrupted_text() + " while shrinking (seed " + std::to_string(context.seed) + "); " + how;
+    how = interrupted_text() + " while shrinking (" + campaign_label(context) + "); " + how;
   } else if (!result.complete) {
     how += ", stopped by --shrink-time " + seconds_text(run.shrink_time) + " s";
   }

@@ -51,6 +51,9 @@ std::string pictures(const std::string& text, const report_context& context);
 // What each program did: how it ended and its streams, cut when long.
 std::string results_text(const std::vector<child_result>& results, const check_settings& settings);
 
+// What a summary names the campaign by: "seed 7", "every instance", with the shard.
+std::string campaign_label(const report_context& context);
+
 // Writes to standard output; false when not all of it was taken.
 bool print(const std::string& text);
 // The status after a report: 1, or 2 when it could not be written whole.
