@@ -275,10 +275,10 @@ TEST(StressGenerator, FailuresStopStress) {
        "exec sleep 30\n",
        {"--timeout", "0.3"},
        "it ran longer than 0.3 s (--timeout) and was killed"},
-      {"too much output",
-       "head -c 70000000 /dev/zero\n",
-       {},
-       "it printed more than 67108864 bytes (70000000 bytes)"},
+      {"too much output, stopped before the timeout",
+       "exec yes 1\n",
+       {"--timeout", "600"},
+       "it printed more than 67108864 bytes and was stopped"},
   };
   for (const generator_case& c : cases) {
     SCOPED_TRACE(c.name);

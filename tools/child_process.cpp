@@ -315,6 +315,10 @@ child_result run_child(const std::string& path, const child_options& options) {
       --open_streams;
     } else {
       captured[i]->add(buffer.data(), static_cast<std::size_t>(count), options.kept_bytes);
+      if (i == 0 && result.out.size > options.stop_after_bytes && !result.output_cut) {
+        kill(-child, SIGKILL);
+        result.output_cut = true;
+      }
     }
     return count;
   };

@@ -47,6 +47,7 @@ struct child_result {
   int signal = 0;           // the signal that ended the process, or 0
   bool timed_out = false;   // killed after running longer than the limit
   bool cancelled = false;   // killed because its caller no longer needed it (child_groups)
+  bool output_cut = false;  // killed once its standard output passed stop_after_bytes
   std::string start_error;  // why the process could not be started, or empty
 };
 
@@ -112,6 +113,9 @@ struct child_options {
   std::string stdout_path;
   // Bytes kept of each captured stream; the rest is only counted and hashed.
   std::size_t kept_bytes = SIZE_MAX;
+  // The group is killed once the captured standard output grows past this many bytes, so that
+  // endless output ends at once rather than at the deadline.
+  unsigned long long stop_after_bytes = ULLONG_MAX;
   // When given, the child's group is registered there under `tag` while it runs.
   child_groups* groups = nullptr;
   long long tag = 0;

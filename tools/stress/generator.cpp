@@ -71,6 +71,7 @@ generated generator::run(unsigned long long seed, instances::child_groups* group
   options.args.assign(made.command.begin() + 1, made.command.end());
   options.timeout_seconds = timeout_;
   options.kept_bytes = generator_output_bytes;
+  options.stop_after_bytes = generator_output_bytes;
   options.groups = groups;
   options.tag = tag;
   instances::child_result r = instances::run_child(path_, options);
@@ -81,6 +82,9 @@ generated generator::run(unsigned long long seed, instances::child_groups* group
   if (!r.err.empty()) made.errors = instances::quoted(r.err.kept, 400, r.err.size);
   if (!r.start_error.empty()) {
     made.problem = r.start_error;  // "cannot start it: CAUSE"
+  } else if (r.output_cut) {
+    made.problem =
+        "it printed more than " + std::to_string(generator_output_bytes) + " bytes and was stopped";
   } else if (r.timed_out) {
     made.problem = "it ran longer than " + seconds_text(timeout_) + " s (--timeout) and was killed";
   } else if (r.signal != 0) {
@@ -88,9 +92,6 @@ generated generator::run(unsigned long long seed, instances::child_groups* group
         "it was killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
   } else if (r.exit_code != 0) {
     made.problem = "it ended with exit status " + std::to_string(r.exit_code);
-  } else if (!r.out.whole()) {
-    made.problem = "it printed more than " + std::to_string(generator_output_bytes) + " bytes (" +
-                   std::to_string(r.out.size) + " bytes)";
   } else if (const auto wrong =
                  trees_ ? tree_instance_problem(r.out.kept) : word_instance_problem(r.out.kept)) {
     made.problem =
