@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +273,35 @@ TEST(ChildRunner, GivesTheInputOrClosesIt) {
   testing_support::process_options closed;
   closed.close_stdin = true;
   EXPECT_EQ(testing_support::run_path("/bin/sh", args, "given\n", closed).out, "closed\n");
+}
+
+// Without /proc the input cannot be opened again: the program still gets it, from its start.
+TEST(ChildRunner, GivesTheInputWithoutProc) {
+  const pid_t tester = fork();
+  ASSERT_GE(tester, 0);
+  if (tester == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(77);
+    }
+    instances::child_input input;
+    if (input.set("given\n") != 0) _exit(3);
+    instances::child_options options;
+    options.stdin_fd = input.fd();
+    options.timeout_seconds = 20;
+    options.args = {"-c", "cat"};
+    for (int run = 0; run < 2; ++run) {
+      const instances::child_result result = instances::run_child("/bin/sh", options);
+      if (!result.start_error.empty()) _exit(4);
+      if (result.out.kept != "given\n") _exit(5);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(tester, &status, 0), tester);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot unmount /proc here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "4: not started, 5: not the input";
 }
 
 struct hang_case {

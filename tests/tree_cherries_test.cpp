@@ -225,6 +225,8 @@ TEST_P(CherryCounter, BadTokenIsQuotedFromTheProgramsOwnInput) {
     std::string message;
   } cases[] = {
       {"printf 'x 3' | \"$0\"", "n is not an integer: \"x\""},
+      // The end of the input empties the buffer: the sign alone before it is not known.
+      {"printf '2 3 +' | \"$0\"", "parent of vertex 2 is not an integer"},
       {"printf '3 -5a 1 1' | \"$0\"", "K is not an integer: \"-5a\""},
       {"printf '3 3 1 %s 1' abcdefghijklmnopqrstuvwxyz | \"$0\"",
        "parent of vertex 3 is not an integer: \"abcdefghijklmnopqrstuvwx...\""},

@@ -105,11 +105,16 @@ pid_t start_child(const char* path, char* const* argv, const child_options& opti
 }
 
 // A new open file description of the file that `fd` reads, at offset 0 and closed on exec, so
-// that what another process does with the offset of `fd` does not move it.
+// that what another process does with the offset of `fd` does not move it. Without /proc the
+// file cannot be opened again: then a copy of `fd` itself, rewound to its start.
 int open_again(int fd) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   int again = -1;
   while ((again = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (again < 0 && errno == ENOENT && fcntl(fd, F_GETFD) >= 0 && access("/proc/self", F_OK) != 0) {
+    if (lseek(fd, 0, SEEK_SET) < 0) return -1;
+    again = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   }
   return again;
 }

@@ -105,8 +105,8 @@ struct child_options {
   std::optional<unsigned long long> address_space_limit;
   // Standard input: the file that this descriptor reads (a regular file or a memfd), from its
   // start, through an open file description of the child's own, so that no other process can
-  // move its offset; -1 gives /dev/null. With close_stdin the child starts with standard input
-  // closed instead.
+  // move its offset (without /proc, which that takes, the descriptor itself, rewound); -1 gives
+  // /dev/null. With close_stdin the child starts with standard input closed instead.
   int stdin_fd = -1;
   bool close_stdin = false;
   // Where standard output goes; empty means it is captured.
