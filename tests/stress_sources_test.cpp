@@ -462,12 +462,14 @@ TEST(StressAll, InterruptionNamesTheCampaign) {
   temp_file pids;
   temp_file ran;
   temp_file out;
+  const temp_folder corpus;
   // Fails at once (a wrong count); the second time it waits, so that stress is interrupted there.
   const script second_waits("if [ -s " + ran.path() + " ]; then echo $$ >> " + pids.path() +
                             "; exec sleep 30; fi\necho x > " + ran.path() + "\necho 0\n");
   const pid_t child = testing_support::start_with_output(
       {program_path("stress"), "--family", "tree", "--all", "--n", "4", "--shard", "1/2", "--jobs",
-       "1", "--quiet", "--no-draw", "--programs", "tree_count_pairs," + second_waits.path()},
+       "1", "--quiet", "--no-draw", "--corpus", corpus.path(), "--programs",
+       "tree_count_pairs," + second_waits.path()},
       out.path());
   ASSERT_GE(child, 0);
   for (int i = 0; i < 1000 && testing_support::pids_in(pids).empty(); ++i) {
@@ -486,6 +488,10 @@ TEST(StressAll, InterruptionNamesTheCampaign) {
             std::string::npos)
       << report;
   testing_support::expect_all_gone(pids);
+  // The kept failure names the campaign the same way.
+  EXPECT_NE(corpus.read("tree-all-run1.txt").find("\ncampaign: every instance, shard 1/2\n"),
+            std::string::npos)
+      << corpus.read("tree-all-run1.txt");
 }
 
 struct usage_case {

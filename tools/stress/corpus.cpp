@@ -195,7 +195,10 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
   if (context.corpus.empty()) return;
   const std::string base = context.corpus + "/" + name;
   std::string about = "command: " + context.command + "\n";
-  about += "seed: " + std::to_string(context.seed) + "\n";
+  // "seed: 5" (with the shard, when there is one), or "campaign: every instance" for --all.
+  const std::string label = campaign_label(context);
+  about += label.rfind("seed ", 0) == 0 ? "seed: " + label.substr(5) + "\n"
+                                        : "campaign: " + label + "\n";
   about += where + "\n";
   about += "kind: " + std::string(kind_names[static_cast<int>(f.why.kind)]) + "\n";
   about += "failure: " + f.why.reason + "\n";
