@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,18 +130,31 @@ class temp_folder {
   std::string path_;
 };
 
-// Sets an environment variable for the programs that stress runs, while it lives.
+// Sets an environment variable (or unsets it, for nothing) for the programs started while it
+// lives; the value it had comes back after.
 class scoped_environment {
  public:
-  scoped_environment(const char* name, const std::string& value) : name_(name) {
-    if (!value.empty()) setenv(name, value.c_str(), 1);
+  scoped_environment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
   }
-  ~scoped_environment() { unsetenv(name_); }
+  ~scoped_environment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
   scoped_environment(const scoped_environment&) = delete;
   scoped_environment& operator=(const scoped_environment&) = delete;
 
  private:
   const char* name_;
+  std::optional<std::string> old_;
 };
 
 }  // namespace testing_support

@@ -201,7 +201,7 @@ TEST(TreeGraph, LongPathsAndCycles) {
 }
 
 TEST(TreeGraph, DotRendersEveryVertex) {
-  const std::string dot = instances::find_dot_program();
+  const std::string dot = instances::find_in_path("dot");
   if (dot.empty()) GTEST_SKIP() << "dot (Graphviz) is not on the PATH";
   const instances::parent_list parents = {1, 4, 3, 4, 1, 6};
   const temp_file graph(instances::dot_text(parents));
@@ -294,30 +294,6 @@ TEST(Gen, GraphTooLargeToHold) {
 }
 #endif
 
-// An environment variable set (or unset, for nothing) for the programs started while it lives.
-class environment_setting {
- public:
-  environment_setting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~environment_setting() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 testing_support::process_result run_stress(std::vector<std::string> args) {
   const std::vector<std::string> common = {"--runs", "50", "--seed", "5", "--quiet"};
   args.insert(args.begin(), common.begin(), common.end());
@@ -365,7 +341,7 @@ TEST(StressReport, SmallTreesAreDrawnInTheLocalesLines) {
   std::optional<std::string> undrawn;
   for (const report_drawing_case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " --n " + c.n + (c.no_draw ? " --no-draw" : ""));
-    const environment_setting locale("LC_ALL", c.locale);
+    const testing_support::scoped_environment locale("LC_ALL", c.locale);
     std::vector<std::string> args = wrong_cherries;
     args.insert(args.end(), {"--n", c.n});
     if (c.no_draw) args.push_back("--no-draw");
@@ -426,7 +402,7 @@ TEST(StressReport, WordsWithUnprintableBytesAlsoInHex) {
 // The kept tree instances of up to 2,000 vertices get their graph beside them, and its SVG when
 // dot is on the PATH; without dot, stress says so once and goes on.
 TEST(StressCorpus, TreesKeepTheirGraphs) {
-  const std::string dot = instances::find_dot_program();
+  const std::string dot = instances::find_in_path("dot");
   struct corpus_case {
     const char* name;
     const char* n;
@@ -464,7 +440,7 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
       continue;
     }
     const testing_support::temp_folder corpus;
-    std::optional<environment_setting> path;
+    std::optional<testing_support::scoped_environment> path;
     if (c.path) path.emplace("PATH", c.path);
     std::vector<std::string> args = wrong_cherries;
     args.insert(args.end(), {"--n", c.n, "--corpus", corpus.path()});
@@ -498,7 +474,7 @@ TEST(StressCorpus, FailedRenderingIsReportedOnly) {
     script << "#!/bin/sh\necho \"cannot lay it out\" >&2\nexit 3\n";
   }
   chmod(fake.c_str(), 0755);
-  const environment_setting path("PATH", programs.path());
+  const testing_support::scoped_environment path("PATH", programs.path());
   std::vector<std::string> args = wrong_cherries;
   args.insert(args.end(), {"--n", "20..60", "--corpus", corpus.path()});
   const auto result = run_stress(args);

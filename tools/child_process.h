@@ -121,6 +121,11 @@ struct child_options {
   long long tag = 0;
 };
 
+// The program that a name without a / stands for, as a shell looks it up: the first regular file
+// of that name that may be run in the folders of PATH, in order (an empty entry is the current
+// folder; without PATH, /usr/local/bin:/usr/bin:/bin). Empty when there is none.
+std::string find_in_path(const std::string& name);
+
 // Runs the program at `path` and waits until it has ended and its group is gone.
 child_result run_child(const std::string& path, const child_options& options);
 

@@ -231,6 +231,16 @@ decimal_status parse_decimal(std::string_view text, unsigned long long& value) {
   return decimal_status::ok;
 }
 
+std::string_view next_token(std::string_view& text) {
+  std::size_t start = 0;
+  while (start < text.size() && is_space(text[start])) ++start;
+  std::size_t end = start;
+  while (end < text.size() && !is_space(text[end])) ++end;
+  const std::string_view token = text.substr(start, end - start);
+  text.remove_prefix(end);
+  return token;
+}
+
 std::optional<int_range> parse_range(std::string_view text) {
   auto number = [](std::string_view digits, long long& value) {
     return parse_decimal(digits, value) == decimal_status::ok;

@@ -91,6 +91,15 @@ enum class decimal_status { ok, not_decimal, out_of_range };
 decimal_status parse_decimal(std::string_view text, long long& value);
 decimal_status parse_decimal(std::string_view text, unsigned long long& value);
 
+// The whitespace bytes of the default locale, which separate the tokens of an instance: blank,
+// tab, line feed, vertical tab, form feed and carriage return.
+inline bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+// Takes the next whitespace-separated token off the front of `text`; empty when nothing but
+// whitespace is left.
+std::string_view next_token(std::string_view& text);
+
 // The range that `text` writes, or nothing when it is not a range or low exceeds high. Each end
 // is a decimal integer as parse_decimal reads it.
 std::optional<int_range> parse_range(std::string_view text);

@@ -8,6 +8,13 @@
 
 namespace instances {
 
+// Appends one byte as \xHH.
+inline void add_escaped(std::string& text, unsigned char c) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+  text += escaped;
+}
+
 // Shows at most `limit` bytes; a longer text is cut and followed by its size, which is `size`
 // when `bytes` is only the start of a text of that many bytes.
 inline std::string quoted(const std::string& bytes, std::size_t limit = 400,
@@ -21,9 +28,7 @@ inline std::string quoted(const std::string& bytes, std::size_t limit = 400,
     } else if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       text += static_cast<char>(c);
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
+      add_escaped(text, c);
     }
   }
   text += "\"";

@@ -2,12 +2,9 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -180,13 +177,7 @@ std::string dot_text(const parent_list& parents) {
 std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices) {
   // Reads the next whitespace-separated decimal integer; false at the end or on anything else.
   auto next = [&text](long long& value) {
-    const std::size_t start = text.find_first_not_of(" \t\n\r\v\f");
-    if (start == std::string_view::npos) return false;
-    text.remove_prefix(start);
-    const std::size_t length = std::min(text.find_first_of(" \t\n\r\v\f"), text.size());
-    const bool read = parse_decimal(text.substr(0, length), value) == decimal_status::ok;
-    text.remove_prefix(length);
-    return read;
+    return parse_decimal(next_token(text), value) == decimal_status::ok;
   };
   long long n = 0;
   long long k = 0;
@@ -199,26 +190,6 @@ std::optional<parent_list> parents_of_text(std::string_view text, long long max_
   }
   // What follows the last parent is not read, as the programs do not read it.
   return parents;
-}
-
-std::string find_dot_program() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return "";
-  std::string_view folders = path;
-  for (;;) {
-    const std::size_t colon = folders.find(':');
-    const std::string_view folder = folders.substr(0, colon);
-    // An empty entry is the current folder.
-    const std::string candidate =
-        (folder.empty() ? std::string(".") : std::string(folder)) + "/dot";
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (colon == std::string_view::npos) return "";
-    folders.remove_prefix(colon + 1);
-  }
 }
 
 svg_rendering render_svg(const std::string& dot_program, const std::string& dot_file,

@@ -53,10 +53,6 @@ std::string dot_text(const parent_list& parents);
 // outside 1..n, or has more than `max_vertices` vertices.
 std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices);
 
-// The path of Graphviz's `dot` program: the first executable file named dot in the folders of
-// PATH, or empty when there is none.
-std::string find_dot_program();
-
 // What rendering a graph gave: the SVG text, or why there is none (one line, empty on success).
 struct svg_rendering {
   std::string svg;

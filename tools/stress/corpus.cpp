@@ -83,6 +83,15 @@ int read_whole_file(const std::string& path, std::string& content) {
   return error;
 }
 
+// Writes a file of a failure; one that cannot be written is reported and makes the status 2.
+bool keep_file(report_context& context, const std::string& path, const std::string& content) {
+  const int error = write_file(path, content);
+  if (error == 0) return true;
+  std::fprintf(stderr, "stress: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  context.write_failed = true;
+  return false;
+}
+
 // Kept tree instances of up to this many vertices get a Graphviz graph beside them.
 constexpr long long graph_vertices = 2000;
 // The most that rendering one graph may take (dot draws 2,000 vertices in about half a second).
@@ -96,13 +105,9 @@ void keep_graph(report_context& context, const std::string& base, const std::str
   const auto parents = instances::parents_of_text(text, graph_vertices);
   if (!parents) return;
   const std::string graph = base + ".dot";
-  if (const int error = write_file(graph, instances::dot_text(*parents)); error != 0) {
-    std::fprintf(stderr, "stress: cannot write %s: %s\n", graph.c_str(), std::strerror(error));
-    context.write_failed = true;
-    return;
-  }
+  if (!keep_file(context, graph, instances::dot_text(*parents))) return;
   if (!context.dot_program) {
-    context.dot_program = instances::find_dot_program();
+    context.dot_program = instances::find_in_path("dot");
     if (context.dot_program->empty()) {
       std::fputs(
           "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
@@ -118,9 +123,8 @@ void keep_graph(report_context& context, const std::string& base, const std::str
   if (!rendering.error.empty()) {
     std::fprintf(stderr, "stress: cannot render %s: %s\n", picture.c_str(),
                  rendering.error.c_str());
-  } else if (const int error = write_file(picture, rendering.svg); error != 0) {
-    std::fprintf(stderr, "stress: cannot write %s: %s\n", picture.c_str(), std::strerror(error));
-    context.write_failed = true;
+  } else {
+    keep_file(context, picture, rendering.svg);
   }
 }
 
@@ -196,7 +200,7 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
   const std::string base = context.corpus + "/" + name;
   std::string about = "command: " + context.command + "\n";
   // "seed: 5" (with the shard, when there is one), or "campaign: every instance" for --all.
-  const std::string label = campaign_label(context);
+  const std::string label = context.source->label();
   about += label.rfind("seed ", 0) == 0 ? "seed: " + label.substr(5) + "\n"
                                         : "campaign: " + label + "\n";
   about += where + "\n";
@@ -204,32 +208,20 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
   about += "failure: " + f.why.reason + "\n";
   about += "instance: " + size_of(f.text, context.trees) + ", " + name + ".in\n";
   about += results_text(f.results, *context.settings);
-  for (const auto& [path, content] :
-       {std::pair<std::string, const std::string&>{base + ".in", f.text}, {base + ".txt", about}}) {
-    if (const int error = write_file(path, content); error != 0) {
-      std::fprintf(stderr, "stress: cannot write %s: %s\n", path.c_str(), std::strerror(error));
-      context.write_failed = true;
-    }
-  }
+  keep_file(context, base + ".in", f.text);
+  keep_file(context, base + ".txt", about);
   keep_graph(context, base, f.text);
 }
 
 void save_instance(report_context& context, const std::string& text) {
-  if (context.save.empty()) return;
-  if (const int error = write_file(context.save, text); error != 0) {
-    std::fprintf(stderr, "stress: cannot write %s: %s\n", context.save.c_str(),
-                 std::strerror(error));
-    context.write_failed = true;
-  }
+  if (!context.save.empty()) keep_file(context, context.save, text);
 }
 
 std::optional<int> replay_corpus(job_pool& pool, report_context& context, progress& progress_line) {
   if (context.corpus.empty()) return std::nullopt;
   const std::string& corpus = context.corpus;
   std::vector<std::string> files = corpus_files(corpus, context.trees);
-  if (context.source != nullptr) {
-    std::erase_if(files, [&](const std::string& name) { return !context.source->replays(name); });
-  }
+  std::erase_if(files, [&](const std::string& name) { return !context.source->replays(name); });
   auto read_file = [&](unsigned long long i) {
     const std::string path = corpus + "/" + files[i];
     std::string content;
@@ -249,7 +241,7 @@ std::optional<int> replay_corpus(job_pool& pool, report_context& context, progre
   }
   if (interrupted_by.load() != 0) {
     progress_line.finish();
-    print(interrupted_text() + " while checking the corpus (" + campaign_label(context) + ")\n");
+    print(interrupted_text() + " while checking the corpus (" + context.source->label() + ")\n");
     return interrupted_status();
   }
   return std::nullopt;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "tools/quoted.h"
@@ -42,21 +41,9 @@ std::string generator::resolve(std::string& problem) const {
     problem = "cannot run " + program + ": " + std::strerror(error);
     return "";
   }
-  // As a shell looks a command up: each folder of PATH in turn, an empty entry being the
-  // current folder.
-  const char* path = std::getenv("PATH");
-  const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t start = 0;;) {
-    const std::size_t end = folders.find(':', start);
-    std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + program;
-    if (cannot_run(candidate) == 0) return candidate;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  problem = "cannot run " + program + ": not found in PATH";
-  return "";
+  std::string found = instances::find_in_path(program);
+  if (found.empty()) problem = "cannot run " + program + ": not found in PATH";
+  return found;
 }
 
 std::vector<std::string> generator::command(unsigned long long seed) const {

@@ -1,15 +1,12 @@
 #include "tools/stress/instance_check.h"
 
-#include <charconv>
 #include <climits>
-#include <cstdio>
+
+#include "tools/instances.h"
+#include "tools/quoted.h"
 
 namespace stress {
 namespace {
-
-bool is_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // A token as the programs quote it: at most 24 bytes, unprintable bytes as \xHH, "..." after a
 // longer one.
@@ -21,53 +18,28 @@ std::string quoted_token(std::string_view token) {
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       text += static_cast<char>(c);
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
+      instances::add_escaped(text, c);
     }
   }
   if (token.size() > shown_limit) text += "...";
   return text + "\"";
 }
 
-// Reads the tokens of a text one after another.
-class tokens {
- public:
-  explicit tokens(std::string_view text) : text_(text) {}
-  // The next token, or nothing at the end of the text.
-  std::optional<std::string_view> next() {
-    while (at_ < text_.size() && is_space(text_[at_])) ++at_;
-    if (at_ == text_.size()) return std::nullopt;
-    const std::size_t start = at_;
-    while (at_ < text_.size() && !is_space(text_[at_])) ++at_;
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
 // Reads the next integer named `what`: the value, or the problem in `problem`.
-std::optional<long long> read_int(tokens& in, const std::string& what, std::string& problem) {
-  const auto token = in.next();
-  if (!token) {
+std::optional<long long> read_int(std::string_view& in, const std::string& what,
+                                  std::string& problem) {
+  const std::string_view token = instances::next_token(in);
+  if (token.empty()) {
     problem = "input ends before " + what;
     return std::nullopt;
   }
-  std::string_view digits = *token;
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  const bool negative = !digits.empty() && digits[0] == '-';
-  const std::string_view body = negative ? digits.substr(1) : digits;
-  if (body.empty() || body.find_first_not_of("0123456789") != std::string_view::npos ||
-      (digits.data() != token->data() && negative)) {
-    problem = what + " is not an integer: " + quoted_token(*token);
+  long long value = 0;
+  const instances::decimal_status status = instances::parse_decimal(token, value);
+  if (status == instances::decimal_status::not_decimal) {
+    problem = what + " is not an integer: " + quoted_token(token);
     return std::nullopt;
   }
-  long long value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value < INT_MIN ||
-      value > INT_MAX) {
+  if (status == instances::decimal_status::out_of_range || value < INT_MIN || value > INT_MAX) {
     problem = what + " is outside the signed 32-bit range";
     return std::nullopt;
   }
@@ -77,7 +49,7 @@ std::optional<long long> read_int(tokens& in, const std::string& what, std::stri
 }  // namespace
 
 std::optional<std::string> tree_instance_problem(std::string_view text) {
-  tokens in(text);
+  std::string_view in = text;
   std::string problem;
   const auto n = read_int(in, "n", problem);
   if (!n) return problem;
@@ -95,10 +67,9 @@ std::optional<std::string> tree_instance_problem(std::string_view text) {
 }
 
 std::optional<std::string> word_instance_problem(std::string_view text) {
-  tokens in(text);
-  in.next();
-  if (const auto second = in.next()) {
-    return "a second token follows the word: " + quoted_token(*second);
+  instances::next_token(text);
+  if (const std::string_view second = instances::next_token(text); !second.empty()) {
+    return "a second token follows the word: " + quoted_token(second);
   }
   return std::nullopt;
 }

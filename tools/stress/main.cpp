@@ -83,13 +83,12 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
     settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
   }
 
-  const unsigned long long seed = options.seed;
   const unsigned long long runs = source->total();
-  report_context context{&settings, options.family.trees, command_line(argc, argv),
-                         seed,      options.save,         options.corpus};
+  report_context context{
+      &settings,    source.get(),  options.family.trees, command_line(argc, argv),
+      options.save, options.corpus};
   context.draw = !options.no_draw;
   context.lines = utf8 ? instances::tree_lines::utf8 : instances::tree_lines::ascii;
-  context.source = source.get();
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
   progress progress_line(!options.quiet, source->label(), source->count());
   progress_line.update(0, true);
@@ -105,8 +104,8 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (!failing && interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
   progress_line.finish();
   if (failing) {
-    const failure_run run{source->run(failing->index), runs, options.no_shrink, options.shrink_time,
-                          source.get()};
+    const failure_run run{source->run(failing->index), runs, options.no_shrink,
+                          options.shrink_time};
     const int status = report_failure(pool, options.family, context, std::move(*failing), run);
     return status < 0 ? fatal(pool, progress_line) : status;
   }

@@ -31,6 +31,12 @@ struct stress_options {
   shard part;               // of the runs (--shard I/N)
 };
 
+// True when the only tree shape is arbitrary: --all then takes every parent sequence, not only
+// the trees.
+inline bool arbitrary_only(const instances::tree_settings& tree) {
+  return tree.shapes.size() == 1 && tree.shapes[0] == instances::tree_shape::arbitrary;
+}
+
 // Reads the command line into `options`. Returns -1 when the campaign should go on; otherwise
 // the exit status, after the help or the version was written or a usage error reported.
 // `closed_descriptors` holds the standard descriptors that were closed at start (bits 1 << fd).

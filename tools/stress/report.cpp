@@ -18,24 +18,16 @@ namespace stress {
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The number of vertices that the text's first token gives, when it is a valid n: a decimal
-// integer from 1 to 2^31 - 1, optionally with a plus sign.
+// integer from 1 to 2^31 - 1.
 std::optional<unsigned long long> vertices_of(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_space(text[i])) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  const std::size_t first = i;
-  unsigned long long n = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    n = n * 10 + static_cast<unsigned>(text[i] - '0');
-    if (n > 2147483647) return std::nullopt;
+  std::string_view rest = text;
+  long long n = 0;
+  if (instances::parse_decimal(instances::next_token(rest), n) != instances::decimal_status::ok ||
+      n < 1 || n > 2147483647) {
+    return std::nullopt;
   }
-  if (i == first || n == 0 || (i < text.size() && !is_space(text[i]))) return std::nullopt;
-  return n;
+  return static_cast<unsigned long long>(n);
 }
 
 // The text with bytes that are not printable ASCII, and backslashes, written \xHH; newlines and
@@ -47,9 +39,7 @@ std::string escaped(std::string_view text) {
     if (c == '\n' || (byte >= 0x20 && byte < 0x7F && c != '\\')) {
       shown += c;
     } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", byte);
-      shown += code;
+      instances::add_escaped(shown, byte);
     }
   }
   return shown;
@@ -115,11 +105,6 @@ std::string results_text(const std::vector<child_result>& results, const check_s
   return text;
 }
 
-std::string campaign_label(const report_context& context) {
-  return context.source != nullptr ? context.source->label()
-                                   : "seed " + std::to_string(context.seed);
-}
-
 bool print(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -136,7 +121,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                    failure found, const failure_run& run) {
   const check_settings& settings = *context.settings;
   const std::string run_text = "run " + std::to_string(run.run) + " of " + std::to_string(run.runs);
-  const campaign_runs& source = *run.source;
+  const campaign_runs& source = *context.source;
   const std::string name = source.corpus_name(run.run);
   const std::string repeat = source.repeat_line(run.run);
   print("stress: " + found.why.reason + " on " + run_text + " (" + source.label() + ")\n" + repeat);
@@ -155,7 +140,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   const auto again = pool.first(
       1, [&](unsigned long long) { return found.text; }, found.why.reason);
   if (interrupted_by.load() != 0) {
-    print(interrupted_text() + " before shrinking (" + campaign_label(context) + ")\n");
+    print(interrupted_text() + " before shrinking (" + source.label() + ")\n");
     finish_report(context);
     return interrupted_status();
   }
@@ -179,7 +164,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
                     size_of(best.text, family.trees) + " (" +
                     count_of(result.tried, "candidate", "candidates") + " tried";
   if (interrupted_by.load() != 0) {
-    how = interrupted_text() + " while shrinking (" + campaign_label(context) + "); " + how;
+    how = interrupted_text() + " while shrinking (" + source.label() + "); " + how;
   } else if (!result.complete) {
     how += ", stopped by --shrink-time " + seconds_text(run.shrink_time) + " s";
   }

@@ -24,18 +24,16 @@ class campaign_runs;
 // Everything a report needs besides the failure itself.
 struct report_context {
   const check_settings* settings;
+  const campaign_runs* source;  // the runs of the campaign: its label, names and instances
   bool trees;
   std::string command;  // the command line, quoted for a shell
-  unsigned long long seed;
-  std::string save;    // or empty
-  std::string corpus;  // or empty
+  std::string save;     // or empty
+  std::string corpus;   // or empty
   bool write_failed = false;
   bool draw = true;  // off with --no-draw
   instances::tree_lines lines = instances::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty
-  // The runs of the campaign, which tell which corpus files to check first; all when null.
-  const campaign_runs* source = nullptr;
 };
 
 // The size of an instance from its text: the vertices of a tree whose first token is a valid n,
@@ -51,9 +49,6 @@ std::string pictures(const std::string& text, const report_context& context);
 // What each program did: how it ended and its streams, cut when long.
 std::string results_text(const std::vector<child_result>& results, const check_settings& settings);
 
-// What a summary names the campaign by: "seed 7", "every instance", with the shard.
-std::string campaign_label(const report_context& context);
-
 // Writes to standard output; false when not all of it was taken.
 bool print(const std::string& text);
 // The status after a report: 1, or 2 when it could not be written whole.
@@ -65,7 +60,6 @@ struct failure_run {
   unsigned long long runs;  // of the campaign
   bool no_shrink;
   double shrink_time;
-  const campaign_runs* source;  // where the instances come from
 };
 
 // Reports a failing run: as generated, checked once more, then shrunk within the shrink time.

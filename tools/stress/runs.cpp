@@ -31,9 +31,7 @@ std::unique_ptr<campaign_runs> campaign_runs::make(const stress_options& options
     const instances::tree_settings& tree = options.family.tree;
     instance_count count = 0;
     if (options.family.trees) {
-      const bool arbitrary =
-          tree.shapes.size() == 1 && tree.shapes[0] == instances::tree_shape::arbitrary;
-      count = runs->trees_.emplace(tree.n, tree.k, arbitrary).count();
+      count = runs->trees_.emplace(tree.n, tree.k, arbitrary_only(tree)).count();
     } else {
       const instances::word_settings& word = options.family.word;
       count = runs->words_.emplace(word.length, instances::alphabet_bytes(word.kind)).count();
@@ -133,10 +131,8 @@ family_settings campaign_runs::shrink_family(const family_settings& family,
 
 std::string campaign_runs::shrink_start(const std::string& text) const {
   if (kind_ != kind::generated || family_.trees) return text;
-  const char* const spaces = " \t\n\v\f\r";
-  const std::size_t start = text.find_first_not_of(spaces);
-  if (start == std::string::npos) return instances::word_text("");
-  return instances::word_text(text.substr(start, text.find_first_of(spaces, start) - start));
+  std::string_view rest = text;
+  return instances::word_text(std::string(instances::next_token(rest)));
 }
 
 }  // namespace stress

@@ -48,9 +48,7 @@ bool check_source_options(const CLI::App& app, stress_options& options,
     for (const char* option : {"--leaves", "--order"}) {
       if (app.count(option) > 0) return refuse(std::string(option) + " does not apply with --all");
     }
-    const auto& shapes = options.family.tree.shapes;
-    if (app.count("--shape") > 0 &&
-        !(shapes.size() == 1 && shapes[0] == instances::tree_shape::arbitrary)) {
+    if (app.count("--shape") > 0 && !arbitrary_only(options.family.tree)) {
       return refuse(
           "--all takes every tree, or with --shape arbitrary every parent sequence; no other "
           "--shape");
