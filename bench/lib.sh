@@ -7,12 +7,12 @@ BIN=${1:-build/release}/bin
 WORK=${WORK:-/tmp/solver-bench}
 mkdir -p "$WORK"
 
-# make_input NAME GEN-ARGS...: writes $WORK/NAME once with gen, and prints its path.
+# make_input NAME INSTANCE_GEN-ARGS...: writes $WORK/NAME once with instance_gen, and prints its path.
 make_input() {
   local name=$1
   shift
   local path="$WORK/$name"
-  [ -s "$path" ] || "$BIN/gen" "$@" > "$path"
+  [ -s "$path" ] || "$BIN/instance_gen" "$@" > "$path"
   echo "$path"
 }
 

@@ -14,7 +14,7 @@ show the start of a long report.
 
 Figures that vary from run to run are masked in both the README and the actual output before
 they are compared (see MASKS): in a progress line with a rate,
-    stress: seed 7, 1000 of 1000 runs, 1650 runs/s, 0 s left
+    crosscheck: seed 7, 1000 of 1000 runs, 1650 runs/s, 0 s left
 the rate and the time left become "#", and a row of such lines counts as its last one, so the
 README may keep the real figures of one run.
 
@@ -31,7 +31,7 @@ import subprocess
 import sys
 import tempfile
 
-PROGRESS = re.compile(r"^stress: seed \d+, \d+ of \d+ runs?, ")
+PROGRESS = re.compile(r"^crosscheck: seed \d+, \d+ of \d+ runs?, ")
 MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3")]
 
 

@@ -1,5 +1,5 @@
 // Pictures of tree instances: the text drawing in both sets of line characters, the Graphviz
-// graph, its rendering by dot, and gen writing a tree as a graph.
+// graph, its rendering by dot, and instance_gen writing a tree as a graph.
 
 #include "tools/tree_drawing.h"
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/crosscheck_support.h"
 #include "tests/process.h"
-#include "tests/stress_support.h"
 #include "tools/child_process.h"
 #include "tools/instances.h"
 #include "tools/quoted.h"
@@ -243,19 +243,19 @@ TEST(TreeDrawing, ParentListsOfInstanceTexts) {
   }
 }
 
-TEST(Gen, WritesTheTreeAsAGraph) {
+TEST(InstanceGen, WritesTheTreeAsAGraph) {
   for (const char* shape : {"random", "relabelled", "arbitrary"}) {
     for (const char* seed : {"1", "2", "3"}) {
       SCOPED_TRACE(std::string(shape) + " seed " + seed);
       const std::vector<std::string> args = {"--seed", seed,  "tree", "--shape",
                                              shape,    "--n", "1..30"};
-      const auto text = testing_support::run_path(program_path("gen"), args);
+      const auto text = testing_support::run_path(program_path("instance_gen"), args);
       std::vector<std::string> as_text = args;
       as_text.insert(as_text.end(), {"--format", "text"});
-      EXPECT_EQ(testing_support::run_path(program_path("gen"), as_text).out, text.out);
+      EXPECT_EQ(testing_support::run_path(program_path("instance_gen"), as_text).out, text.out);
       std::vector<std::string> as_dot = args;
       as_dot.insert(as_dot.end(), {"--format", "dot"});
-      const auto graph = testing_support::run_path(program_path("gen"), as_dot);
+      const auto graph = testing_support::run_path(program_path("instance_gen"), as_dot);
       EXPECT_EQ(graph.exit_code, 0);
       EXPECT_EQ(graph.err, "");
       const auto parents = instances::parents_of_text(text.out, 30);
@@ -265,18 +265,18 @@ TEST(Gen, WritesTheTreeAsAGraph) {
   }
 }
 
-TEST(Gen, FormatIsATreeOption) {
+TEST(InstanceGen, FormatIsATreeOption) {
   const struct {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"tree", "--format", "svg"}, "gen: --format: svg not in {text,dot}\n"},
+      {{"tree", "--format", "svg"}, "instance_gen: --format: svg not in {text,dot}\n"},
       {{"word", "--format", "dot"},
-       "gen: the following arguments were not expected: dot --format\n"},
+       "instance_gen: the following arguments were not expected: dot --format\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto result = testing_support::run_path(program_path("gen"), c.args);
+    const auto result = testing_support::run_path(program_path("instance_gen"), c.args);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.message);
@@ -284,20 +284,20 @@ TEST(Gen, FormatIsATreeOption) {
 }
 
 #ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
-// A graph holds its tree: one too large for memory ends with gen's one line.
-TEST(Gen, GraphTooLargeToHold) {
+// A graph holds its tree: one too large for memory ends with instance_gen's one line.
+TEST(InstanceGen, GraphTooLargeToHold) {
   const auto result = testing_support::run_path(
       "/bin/sh", {"-c", "ulimit -v 65536; exec \"$0\" tree --n 100000000 --format dot > /dev/null",
-                  program_path("gen")});
+                  program_path("instance_gen")});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "gen: out of memory: the instance is too large to hold\n");
+  EXPECT_EQ(result.err, "instance_gen: out of memory: the instance is too large to hold\n");
 }
 #endif
 
-testing_support::process_result run_stress(std::vector<std::string> args) {
+testing_support::process_result run_crosscheck(std::vector<std::string> args) {
   const std::vector<std::string> common = {"--runs", "50", "--seed", "5", "--quiet"};
   args.insert(args.begin(), common.begin(), common.end());
-  return testing_support::run_path(program_path("stress"), args);
+  return testing_support::run_path(program_path("crosscheck"), args);
 }
 
 // The planted wrong cherry counter fails on every tree; it shrinks to a root with two children.
@@ -330,7 +330,7 @@ struct report_drawing_case {
   const char* shrunk;    // the end of the report
 };
 
-TEST(StressReport, SmallTreesAreDrawnInTheLocalesLines) {
+TEST(CrosscheckReport, SmallTreesAreDrawnInTheLocalesLines) {
   const char* const tail = "wrong_answer: exit status 0\n  standard output: \"1\\n\"\n";
   const report_drawing_case cases[] = {
       {"C.UTF-8", "20..60", false, 2, "drawing:\n1\n├── 2\n└── 3\n"},
@@ -345,7 +345,7 @@ TEST(StressReport, SmallTreesAreDrawnInTheLocalesLines) {
     std::vector<std::string> args = wrong_cherries;
     args.insert(args.end(), {"--n", c.n});
     if (c.no_draw) args.push_back("--no-draw");
-    const auto result = run_stress(args);
+    const auto result = run_crosscheck(args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(count_of(result.out, "drawing:\n"), c.drawings) << result.out;
@@ -362,13 +362,13 @@ TEST(StressReport, SmallTreesAreDrawnInTheLocalesLines) {
 
 // A word with bytes that are not printable is also shown in hexadecimal below the report: 16
 // bytes a line, in two groups of 8; a printable word is not.
-TEST(StressReport, WordsWithUnprintableBytesAlsoInHex) {
+TEST(CrosscheckReport, WordsWithUnprintableBytesAlsoInHex) {
   for (const char* alphabet : {"bytes", "letters"}) {
     SCOPED_TRACE(alphabet);
     const temp_file saved;
     const auto result =
-        run_stress({"--family", "word", "--alphabet", alphabet, "--length", "20", "--no-shrink",
-                    "--save", saved.path(), "--programs", "preorder_greedy,wrong_answer"});
+        run_crosscheck({"--family", "word", "--alphabet", alphabet, "--length", "20", "--no-shrink",
+                        "--save", saved.path(), "--programs", "preorder_greedy,wrong_answer"});
     EXPECT_EQ(result.exit_code, 1);
     const std::string word = saved.read().substr(0, 20);
     const std::size_t hex = result.out.find("\nhex: ");
@@ -400,13 +400,13 @@ TEST(StressReport, WordsWithUnprintableBytesAlsoInHex) {
 }
 
 // The kept tree instances of up to 2,000 vertices get their graph beside them, and its SVG when
-// dot is on the PATH; without dot, stress says so once and goes on.
-TEST(StressCorpus, TreesKeepTheirGraphs) {
+// dot is on the PATH; without dot, crosscheck says so once and goes on.
+TEST(CrosscheckCorpus, TreesKeepTheirGraphs) {
   const std::string dot = instances::find_in_path("dot");
   struct corpus_case {
     const char* name;
     const char* n;
-    std::optional<std::string> path;  // PATH for stress
+    std::optional<std::string> path;  // PATH for crosscheck
     std::vector<std::string> files;
     const char* note;
   };
@@ -423,14 +423,14 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
        "/nonexistent",
        {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
         "tree-seed5-run1.dot", "tree-seed5-run1.in", "tree-seed5-run1.txt"},
-       "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
+       "crosscheck: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
        ".svg\n"},
       {"as generated too large for a graph",
        "2001..2100",
        "/nonexistent",
        {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
         "tree-seed5-run1.in", "tree-seed5-run1.txt"},
-       "stress: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
+       "crosscheck: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
        ".svg\n"},
   };
   for (const corpus_case& c : cases) {
@@ -444,7 +444,7 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
     if (c.path) path.emplace("PATH", c.path);
     std::vector<std::string> args = wrong_cherries;
     args.insert(args.end(), {"--n", c.n, "--corpus", corpus.path()});
-    const auto result = run_stress(args);
+    const auto result = run_crosscheck(args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, c.note);
     ASSERT_EQ(corpus.files(true), c.files);
@@ -465,7 +465,7 @@ TEST(StressCorpus, TreesKeepTheirGraphs) {
 }
 
 // A graph that dot fails on is reported on one line; the report and its status stay as they are.
-TEST(StressCorpus, FailedRenderingIsReportedOnly) {
+TEST(CrosscheckCorpus, FailedRenderingIsReportedOnly) {
   const testing_support::temp_folder corpus;
   const testing_support::temp_folder programs;
   const std::string fake = programs.path() + "/dot";
@@ -477,11 +477,12 @@ TEST(StressCorpus, FailedRenderingIsReportedOnly) {
   const testing_support::scoped_environment path("PATH", programs.path());
   std::vector<std::string> args = wrong_cherries;
   args.insert(args.end(), {"--n", "20..60", "--corpus", corpus.path()});
-  const auto result = run_stress(args);
+  const auto result = run_crosscheck(args);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "stress: cannot render " + corpus.path() + "/tree-seed5-run1.svg: " + fake +
+  EXPECT_EQ(result.err, "crosscheck: cannot render " + corpus.path() +
+                            "/tree-seed5-run1.svg: " + fake +
                             " ended with exit status 3: cannot lay it out\n"
-                            "stress: cannot render " +
+                            "crosscheck: cannot render " +
                             corpus.path() + "/tree-seed5-run1-shrunk.svg: " + fake +
                             " ended with exit status 3: cannot lay it out\n");
   const std::vector<std::string> files = {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in",

@@ -1,4 +1,4 @@
-// A deliberately wrong solver, for the tests of stress. It prints 1 for a tree instance (the
+// A deliberately wrong solver, for the tests of crosscheck. It prints 1 for a tree instance (the
 // first token is a number) and a word unchanged, without any checks. WRONG_ANSWER in the
 // environment changes what it does:
 //   abort        aborts

@@ -1,6 +1,6 @@
 #pragma once
-// The command-line options that describe generated instances, shared by gen and stress, so
-// that both take the same names and values.
+// The command-line options that describe generated instances, shared by instance_gen and
+// crosscheck, so that both take the same names and values.
 
 #include <CLI/CLI.hpp>
 #include <string>

@@ -108,7 +108,7 @@ std::string range_text(int_range range);
 // A value of the range: its low end when that is all of it (no draw is taken), otherwise uniform.
 long long draw(int_range range, std::mt19937_64& rng);
 
-// What the generated instances of a run are made of, as gen and stress take it.
+// What the generated instances of a run are made of, as instance_gen and crosscheck take it.
 struct tree_settings {
   std::vector<tree_shape> shapes{tree_shape::random};  // each instance draws one
   int_range n{10, 10};

@@ -1,0 +1,160 @@
+#pragma once
+// What the tests of crosscheck share: running a tool, planted programs as shell scripts, temporary
+// folders, and the processes a run leaves behind.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/process.h"
+#include "tools/child_process.h"
+
+namespace testing_support {
+
+inline process_result run_tool(const std::string& tool, const std::vector<std::string>& args) {
+  return run_path(program_path(tool), args);
+}
+
+// A shell script that runs `body`, removed when the object goes away.
+class script {
+ public:
+  explicit script(const std::string& body) : file_("#!/bin/sh\n" + body) {
+    chmod(file_.path().c_str(), 0755);
+  }
+  const std::string& path() const { return file_.path(); }
+
+ private:
+  temp_file file_;
+};
+
+// The process ids listed in a file, one a line.
+inline std::vector<pid_t> pids_in(const temp_file& file) {
+  std::istringstream in(file.read());
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// True while the process runs (it is neither gone nor a zombie).
+inline bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+// A killed process goes a moment after the signal: each gets a second for it.
+inline void expect_all_gone(const temp_file& pid_file) {
+  for (const pid_t pid : pids_in(pid_file)) {
+    for (int i = 0; i < 100 && alive(pid); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(alive(pid)) << "process " << pid;
+  }
+}
+
+// Runs `program` (a path) with a limit of its own, so that a hang fails the test instead of
+// stalling it.
+inline instances::child_result run_guarded(const std::string& program,
+                                           const std::vector<std::string>& args) {
+  instances::child_options options;
+  options.args = args;
+  options.timeout_seconds = 120;
+  return instances::run_child(program, options);
+}
+
+// Starts `argv` (a path first) with standard output going to the file `out_path`; the
+// process id. The caller waits for it.
+inline pid_t start_with_output(const std::vector<std::string>& args, const std::string& out_path) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// A temporary folder, removed with what it holds when the object goes away.
+class temp_folder {
+ public:
+  temp_folder() {
+    char name[] = "/tmp/crosscheck-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~temp_folder() {
+    for (const std::string& name : files(true)) unlink((path_ + "/" + name).c_str());
+    rmdir(path_.c_str());
+  }
+  temp_folder(const temp_folder&) = delete;
+  temp_folder& operator=(const temp_folder&) = delete;
+  const std::string& path() const { return path_; }
+  // The names in the folder, in order; hidden ones only when asked.
+  std::vector<std::string> files(bool hidden = false) const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path_.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && (hidden || name[0] != '.')) names.push_back(name);
+      }
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Sets an environment variable (or unsets it, for nothing) for the programs started while it
+// lives; the value it had comes back after.
+class scoped_environment {
+ public:
+  scoped_environment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~scoped_environment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  scoped_environment(const scoped_environment&) = delete;
+  scoped_environment& operator=(const scoped_environment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,87 @@
+#pragma once
+// Checking one instance: every program runs on the same text, and their results are compared.
+// A disagreement is a verdict of one kind, which shrinking keeps.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/child_process.h"
+
+namespace crosscheck {
+
+using instances::child_result;
+
+// Bytes of each program's standard output and error that are held; longer streams are
+// compared by their size and a hash of all their bytes.
+constexpr std::size_t kept_output_bytes = std::size_t{1} << 20;
+
+struct program {
+  std::string name;  // as given
+  std::string path;
+};
+
+// The kinds of failure, which shrinking keeps.
+enum class failure_kind {
+  timeout,
+  out_of_memory,
+  crash,
+  standard_error,
+  different_status,
+  different_output
+};
+inline constexpr const char* kind_names[] = {
+    "timeout", "out of memory", "crash", "standard error", "different status", "different output"};
+
+struct verdict {
+  failure_kind kind;
+  std::string reason;  // names the programs too; shrinking keeps it as it stands
+};
+
+// What a check of the programs is given besides the instance.
+struct check_settings {
+  std::vector<program> programs;
+  double timeout = 10;
+  std::optional<unsigned long long> memory;  // address-space limit in bytes
+  instances::child_groups* groups = nullptr;
+};
+
+// A failing instance with what the programs did on it.
+struct failure {
+  std::size_t index = 0;
+  std::string text;
+  std::vector<child_result> results;
+  verdict why;
+};
+
+// "exit status 1", "killed by signal 9 (Killed)", "ran longer than 10 s and was killed".
+std::string how_it_ended(const child_result& r, const check_settings& settings);
+
+// Runs every program on one instance and says how they disagree.
+class checker {
+ public:
+  enum class outcome { agree, fail, cancelled, cannot_run };
+
+  explicit checker(const check_settings& settings) : settings_(settings) {}
+
+  // `tag` registers the programs' groups, so that the pool can end the checks it no longer needs.
+  outcome check(const std::string& text, long long tag);
+
+  const std::vector<child_result>& results() const { return results_; }
+  const std::optional<verdict>& found() const { return verdict_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  child_result run(const program& p, long long tag, std::optional<unsigned long long> memory);
+  std::optional<verdict> disagreement() const;
+
+  const check_settings& settings_;
+  instances::child_input input_;
+  std::vector<child_result> results_;
+  std::vector<bool> rerun_;  // passed when run again without the memory limit
+  std::optional<verdict> verdict_;
+  std::string problem_;
+};
+
+}  // namespace crosscheck

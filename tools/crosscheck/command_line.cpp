@@ -1,0 +1,99 @@
+#include "tools/crosscheck/command_line.h"
+
+#include "tools/crosscheck/text.h"
+
+namespace crosscheck {
+
+split_words split_command(std::string_view text) {
+  split_words split;
+  std::string word;
+  bool in_word = false;  // a word has begun, perhaps with an empty quote
+  std::size_t i = 0;
+  auto unterminated = [&](char quote, std::size_t at) {
+    split.words.clear();
+    split.error =
+        std::string("the quote ") + quote + " at byte " + std::to_string(at + 1) + " is not closed";
+    return split;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) split.words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+      ++i;
+    } else if (c == '\'') {
+      const std::size_t end = text.find('\'', i + 1);
+      if (end == std::string_view::npos) return unterminated(c, i);
+      word.append(text.substr(i + 1, end - i - 1));
+      in_word = true;
+      i = end + 1;
+    } else if (c == '"') {
+      const std::size_t start = i;
+      bool closed = false;
+      for (++i; i < text.size(); ++i) {
+        const char d = text[i];
+        if (d == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (d == '\\' && i + 1 < text.size()) {
+          const char next = text[i + 1];
+          if (next == '\n') {
+            ++i;
+            continue;
+          }
+          if (next == '$' || next == '`' || next == '"' || next == '\\') {
+            word += next;
+            ++i;
+            continue;
+          }
+        }
+        word += d;
+      }
+      if (!closed) return unterminated('"', start);
+      in_word = true;
+    } else if (c == '\\') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        i += 2;
+        continue;
+      }
+      // A backslash at the very end stands for itself, as a shell's would at the end of a file.
+      word += i + 1 < text.size() ? text[i + 1] : '\\';
+      in_word = true;
+      i += 2;
+    } else {
+      word += c;
+      in_word = true;
+      ++i;
+    }
+  }
+  if (in_word) split.words.push_back(std::move(word));
+  if (split.words.empty()) split.error = "the command is empty";
+  return split;
+}
+
+std::vector<std::string> command_with_seed(const std::vector<std::string>& words,
+                                           unsigned long long seed) {
+  const std::string value = std::to_string(seed);
+  std::vector<std::string> command = words;
+  bool marked = false;
+  for (std::string& word : command) {
+    for (std::size_t at = word.find(seed_mark); at != std::string::npos;
+         at = word.find(seed_mark, at + value.size())) {
+      word.replace(at, seed_mark.size(), value);
+      marked = true;
+    }
+  }
+  if (!marked) command.push_back(value);
+  return command;
+}
+
+std::string shell_line(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + shell_quoted(word);
+  return line;
+}
+
+}  // namespace crosscheck

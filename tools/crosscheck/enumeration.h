@@ -1,0 +1,72 @@
+#pragma once
+// Every instance of a family within the ranges of sizes, one by one in a fixed order, each
+// computed from its index alone (so that any worker, or any shard, makes run r without the runs
+// before it).
+//
+// Trees: n from the smallest of the range up; for each n, the trees in which every vertex
+// reaches vertex 1, n^(n-2) of them: index t in 0..n^(n-2)-1 is written in base n with n-2
+// digits, most significant first; the digits plus one are a Prüfer sequence, decoded (each
+// entry in turn joined to the smallest-numbered leaf left), and the tree is rooted at vertex 1.
+// With every parent sequence (arbitrary) instead, the n-1 digits of t plus one are the parents
+// of vertices 2..n themselves: n^(n-1) sequences, cycles included, in lexicographic order. For
+// each tree, every K of its range from the lowest up.
+// Words: every length of the range from the shortest up; for each, every word of that length
+// over the alphabet, in byte order (the first byte most significant).
+
+#include <string>
+#include <vector>
+
+#include "tools/instances.h"
+
+namespace crosscheck {
+
+// A number of instances; one that does not fit in 128 bits is held as the largest value.
+using instance_count = unsigned __int128;
+inline constexpr instance_count count_overflow = ~instance_count{0};
+
+// The count in decimal; "more than 340282366920938463463374607431768211454" when it overflowed.
+std::string count_text(instance_count count);
+
+// The instances of one size (n or a length), from index `first` on.
+struct size_block {
+  int size;
+  unsigned long long first;
+};
+
+class tree_enumeration {
+ public:
+  // `arbitrary`: every parent sequence in 1..n, not only the trees.
+  tree_enumeration(instances::int_range n, instances::int_range k, bool arbitrary);
+
+  instance_count count() const { return total_; }
+  // The instance of index `index` (from 0; below count()).
+  instances::tree_instance at(unsigned long long index) const;
+
+ private:
+  std::vector<size_block> blocks_;  // the sizes whose instances end within 64 bits of index
+  long long k_low_;
+  unsigned long long k_count_;
+  bool arbitrary_;
+  instance_count total_ = 0;
+};
+
+class word_enumeration {
+ public:
+  // `alphabet`: the bytes, in increasing order.
+  word_enumeration(instances::int_range length, std::string alphabet);
+
+  instance_count count() const { return total_; }
+  // The word of index `index` (from 0; below count()), without a newline.
+  std::string at(unsigned long long index) const;
+
+ private:
+  std::vector<size_block> blocks_;
+  std::string alphabet_;
+  instance_count total_ = 0;
+};
+
+// The parents of vertices 2..n of the labelled tree whose Prüfer sequence is `code` (entries in
+// 1..n, n = code.size() + 2), rooted at vertex 1.
+instances::parent_list tree_of_pruefer(const std::vector<int>& code);
+
+}  // namespace crosscheck

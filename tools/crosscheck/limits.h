@@ -1,0 +1,26 @@
+#pragma once
+// What the machine allows a campaign, checked before the first run: open files for the jobs, and
+// memory for the largest instance that the options allow.
+
+#include "tools/crosscheck/options.h"
+
+namespace crosscheck {
+
+// Descriptors that one job holds at most while its program starts: the input file, the three
+// pipes of the runner (both ends) and the program's own open description of the input.
+inline constexpr long long descriptors_per_job = 8;
+
+// Raises the soft limit of open files to the hard limit, then caps `jobs` at what that limit
+// allows, with a note on standard error when it does.
+void fit_jobs_to_open_files(long long& jobs);
+
+// The bytes of text of the largest instance that the options allow (an upper bound).
+unsigned long long largest_instance_bytes(const family_settings& family);
+
+// False, after a usage error on standard error, when the largest instance held by every job
+// (see the README: four copies per job and four for the report and shrinking) would not fit in
+// the memory that crosscheck may use: the machine's, or less under an address-space limit or the
+// limit of its control group.
+bool instances_fit_in_memory(const crosscheck_options& options);
+
+}  // namespace crosscheck

@@ -1,0 +1,20 @@
+#pragma once
+// The programs that a campaign compares: names are looked up in the folder of crosscheck, paths
+// (with a /) are taken as they are.
+
+#include <string>
+#include <vector>
+
+#include "tools/crosscheck/check.h"
+#include "tools/crosscheck/sources.h"
+
+namespace crosscheck {
+
+// Appends the programs of `names` to `programs`; false, after a message, when one of them
+// cannot be run.
+bool find_programs(const std::vector<std::string>& names, std::vector<program>& programs);
+
+// Notes on standard error where the programs are known to agree only on part of the family.
+void note_known_differences(const std::vector<program>& programs, const family_settings& family);
+
+}  // namespace crosscheck

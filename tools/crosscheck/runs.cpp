@@ -1,0 +1,139 @@
+#include "tools/crosscheck/runs.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tools/crosscheck/command_line.h"
+#include "tools/crosscheck/pool.h"
+#include "tools/crosscheck/sources.h"
+#include "tools/crosscheck/text.h"
+#include "tools/quoted.h"
+#include "tools/shrink.h"
+
+namespace crosscheck {
+
+std::unique_ptr<campaign_runs> campaign_runs::make(const crosscheck_options& options) {
+  auto runs = std::make_unique<campaign_runs>();
+  runs->family_ = options.family;
+  runs->seed_ = options.seed;
+  runs->part_ = options.part;
+  runs->total_ = static_cast<unsigned long long>(options.runs);
+  if (!options.generator_words.empty()) {
+    runs->kind_ = kind::generated;
+    runs->generator_.emplace(options.generator_words, options.timeout, options.family.trees);
+    std::string problem;
+    if (runs->generator_->resolve(problem).empty()) {
+      std::fprintf(stderr, "crosscheck: --generator: %s\n", problem.c_str());
+      return nullptr;
+    }
+  } else if (options.all) {
+    runs->kind_ = kind::every;
+    const instances::tree_settings& tree = options.family.tree;
+    instance_count count = 0;
+    if (options.family.trees) {
+      count = runs->trees_.emplace(tree.n, tree.k, arbitrary_only(tree)).count();
+    } else {
+      const instances::word_settings& word = options.family.word;
+      count = runs->words_.emplace(word.length, instances::alphabet_bytes(word.kind)).count();
+    }
+    const std::string counted = "--all: the ranges hold " + count_text(count) + " instances";
+    if (count > most_enumerated) {
+      std::fprintf(stderr, "crosscheck: %s, more than 10^12\n", counted.c_str());
+      return nullptr;
+    }
+    if (options.runs_given && count > static_cast<instance_count>(options.runs)) {
+      std::fprintf(stderr, "crosscheck: %s, more than --runs %lld\n", counted.c_str(),
+                   options.runs);
+      return nullptr;
+    }
+    runs->total_ = static_cast<unsigned long long>(count);
+  }
+  return runs;
+}
+
+unsigned long long campaign_runs::seed_of_run(unsigned long long run) const {
+  return generator_of_run(seed_, run)() >> 1;
+}
+
+std::string campaign_runs::instance(unsigned long long j, instances::child_groups* groups) const {
+  const unsigned long long r = run(j);
+  switch (kind_) {
+    case kind::random:
+      return generate(family_, seed_, r).text();
+    case kind::every:
+      if (trees_) {
+        const instances::tree_instance tree = trees_->at(r - 1);
+        return instances::tree_text(tree.parents, tree.k);
+      }
+      return instances::word_text(words_->at(r - 1));
+    case kind::generated:
+      break;
+  }
+  const unsigned long long seed = seed_of_run(r);
+  const generated made = generator_->run(seed, groups, static_cast<long long>(j));
+  if (!made.problem.empty()) throw source_failure(generator::failure_text(r, seed, made));
+  return made.text;
+}
+
+std::string campaign_runs::label() const {
+  std::string text = kind_ == kind::every ? "every instance" : "seed " + std::to_string(seed_);
+  if (!part_.whole()) text += ", shard " + part_.text();
+  return text;
+}
+
+std::string campaign_runs::corpus_prefix() const {
+  const std::string campaign = kind_ == kind::every ? "all" : "seed" + std::to_string(seed_);
+  return std::string(family_.trees ? "tree" : "word") + "-" + campaign + "-run";
+}
+
+std::string campaign_runs::corpus_name(unsigned long long run) const {
+  return corpus_prefix() + std::to_string(run);
+}
+
+bool campaign_runs::replays(const std::string& corpus_file) const {
+  if (part_.whole()) return true;
+  if (corpus_file.rfind(corpus_prefix(), 0) == 0) return false;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // 64-bit FNV-1a of the name
+  for (const char c : corpus_file) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash % part_.count == part_.index - 1;
+}
+
+std::string campaign_runs::repeat_line(unsigned long long run) const {
+  if (kind_ != kind::generated) return "";
+  const unsigned long long seed = seed_of_run(run);
+  return "generator: " + shell_line(generator_->command(seed)) + " (the seed of run " +
+         std::to_string(run) + ": " + std::to_string(seed) + ")\n";
+}
+
+std::string campaign_runs::determinism_note(unsigned long long run, const std::string& text,
+                                            instances::child_groups* groups) const {
+  if (kind_ != kind::generated) return "";
+  const unsigned long long seed = seed_of_run(run);
+  const generated again = generator_->run(seed, groups, 0);
+  const std::string note = "crosscheck: note: the generator is not deterministic for seed " +
+                           std::to_string(seed) + ": ";
+  if (again.cancelled) return "";
+  if (!again.problem.empty()) return note + "run again, " + again.problem + "\n";
+  if (again.text == text) return "";
+  return note + "run again, it printed another instance, " + instances::quoted(again.text, 80) +
+         "; the report and shrinking keep to the first\n";
+}
+
+family_settings campaign_runs::shrink_family(const family_settings& family,
+                                             const std::string& text) const {
+  if (kind_ != kind::generated) return family;
+  family_settings within = family;
+  long long n = 0;
+  long long k = 0;
+  if (std::sscanf(text.c_str(), "%lld %lld", &n, &k) == 2) within.tree.k = {k, k};
+  within.word.kind = instances::alphabet::bytes;
+  return within;
+}
+
+std::string campaign_runs::shrink_start(const std::string& text) const {
+  if (kind_ != kind::generated || family_.trees) return text;
+  std::string_view rest = text;
+  return instances::word_text(std::string(instances::next_token(rest)));
+}
+
+}  // namespace crosscheck

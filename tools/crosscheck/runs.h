@@ -1,0 +1,78 @@
+#pragma once
+// The runs of a campaign: how many there are, which of them this process does (--shard I/N:
+// the runs r with r ≡ I mod N), and where the instance of run r comes from: the random family
+// (drawn from a generator seeded by the seed and r), the user's generator (given the seed of
+// run r on its command line), or the enumeration of every instance (--all: run r is the r-th
+// instance in the fixed order).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/child_process.h"
+#include "tools/crosscheck/enumeration.h"
+#include "tools/crosscheck/generator.h"
+#include "tools/crosscheck/options.h"
+#include "tools/crosscheck/shard.h"
+
+namespace crosscheck {
+
+// Campaigns of more runs than this are refused with --all.
+inline constexpr unsigned long long most_enumerated = 1000000000000ULL;
+
+class campaign_runs {
+ public:
+  // The runs of the campaign that `options` describe; nothing, after the usage error was
+  // printed, when they cannot be made (--all over the cap, a generator that cannot be run).
+  static std::unique_ptr<campaign_runs> make(const crosscheck_options& options);
+
+  unsigned long long total() const { return total_; }                 // runs of the campaign
+  unsigned long long count() const { return part_.runs_of(total_); }  // runs of this process
+  // The campaign's number (from 1) of this process's run j (from 0).
+  unsigned long long run(unsigned long long j) const { return part_.run(j); }
+
+  // The instance text of this process's run j. The generator's child is registered in `groups`
+  // under the tag j; when it is ended there, the text is empty (its check is ended too). A
+  // generator that fails throws a source_failure.
+  std::string instance(unsigned long long j, instances::child_groups* groups) const;
+
+  // What a summary names besides the runs: "seed 7", "every instance", with ", shard 2/4".
+  std::string label() const;
+  // The base name of a failure's files in the corpus folder: "tree-seed7-run12", "tree-all-run12".
+  std::string corpus_name(unsigned long long run) const;
+  // Whether a corpus file is checked before the runs. A shard checks only the files that fall
+  // to it by a hash of their name, and none of this campaign's own (its runs find those again).
+  bool replays(const std::string& corpus_file) const;
+
+  // For a failure on `run`: the line that tells how to make its instance again (the
+  // generator's command with the seed of the run); empty for the built-in sources.
+  std::string repeat_line(unsigned long long run) const;
+  // The generator run once more for `run`: a note when it does not print `text` again (it is
+  // not deterministic for that seed); empty otherwise, and for the built-in sources.
+  std::string determinism_note(unsigned long long run, const std::string& text,
+                               instances::child_groups* groups) const;
+  // The family within which a failing instance shrinks: K and the bytes of a generator's
+  // instance are not bounded by ranges of options, so K stays as it is, and bytes may become
+  // any simpler byte.
+  family_settings shrink_family(const family_settings& family, const std::string& text) const;
+  // The text that shrinking starts from: a generator's word as the word and a newline, without
+  // the whitespace around it; any other instance as it is.
+  std::string shrink_start(const std::string& text) const;
+
+ private:
+  enum class kind { random, generated, every };
+  unsigned long long seed_of_run(unsigned long long run) const;
+  // What the corpus names of this campaign's failures begin with: "tree-seed7-run".
+  std::string corpus_prefix() const;
+
+  kind kind_ = kind::random;
+  family_settings family_;
+  unsigned long long seed_ = 0;
+  unsigned long long total_ = 0;
+  shard part_;
+  std::optional<generator> generator_;
+  std::optional<tree_enumeration> trees_;
+  std::optional<word_enumeration> words_;
+};
+
+}  // namespace crosscheck

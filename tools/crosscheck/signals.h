@@ -1,0 +1,26 @@
+#pragma once
+// The signals that interrupt crosscheck: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2,
+// unless crosscheck was started with them ignored (nohup, a background job of a script). They are
+// taken by a thread of their own, which ends every running program; the campaign then reports
+// what it found so far.
+
+#include <atomic>
+#include <string>
+
+#include "tools/child_process.h"
+
+namespace crosscheck {
+
+// The signal that interrupted crosscheck, or 0.
+extern std::atomic<int> interrupted_by;
+
+// Blocks the interrupting signals in this thread (and so in every thread started after it) and
+// starts the thread that waits for them: on one, it records it and stops every group.
+void watch_interruptions(instances::child_groups& groups);
+
+// "crosscheck: interrupted by SIGINT".
+std::string interrupted_text();
+// 128 + the signal, after flushing what was printed.
+int interrupted_status();
+
+}  // namespace crosscheck

@@ -1,0 +1,18 @@
+#pragma once
+// Small pieces of text that the parts of crosscheck share.
+
+#include <string>
+
+namespace crosscheck {
+
+// "1 run", "2 runs".
+std::string count_of(unsigned long long count, const char* one, const char* many);
+
+// A number of seconds as the options take it: "10", "0.5".
+std::string seconds_text(double seconds);
+
+// A word as a shell reads it back: as it is when it holds only safe characters, otherwise in
+// single quotes.
+std::string shell_quoted(const std::string& word);
+
+}  // namespace crosscheck

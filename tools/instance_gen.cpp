@@ -1,0 +1,70 @@
+// Writes one random instance to standard output: a tree instance or a word and a newline.
+//   instance_gen tree --shape random --n 1000000 --k 3 --seed 1
+//   instance_gen word --alphabet letters --order falling --length 1000000
+//   instance_gen tree --n 12 --format dot | dot -Tsvg > tree.svg
+// A range such as --n 10..20 draws the value from the seed.
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "tools/instance_options.h"
+#include "tools/instances.h"
+#include "tools/tree_drawing.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Writes one random instance to standard output; the same seed writes the same "
+      "instance."};
+  app.require_subcommand(1);
+  unsigned long long seed = 1;
+  instances::add_integer_option(app, "--seed", seed, 0, ULLONG_MAX, "seed of the random generator");
+  instances::add_version_flag(app);
+  app.fallthrough();
+
+  CLI::App* tree = app.add_subcommand("tree", "a tree instance: \"n K\", then the parents");
+  instances::tree_settings tree_settings;
+  instances::add_tree_options(*tree, tree_settings, "Tree");
+  std::string format = "text";
+  tree->add_option("--format", format,
+                   "text: the instance as the programs read it, written vertex by vertex; dot: "
+                   "the tree as a Graphviz graph, which holds the whole tree in memory")
+      ->check(CLI::IsMember({"text", "dot"}))
+      ->capture_default_str();
+  tree->footer(instances::tree_shapes_help);
+
+  CLI::App* word = app.add_subcommand("word", "a word and a newline");
+  instances::word_settings word_settings;
+  instances::add_word_options(*word, word_settings, "Word");
+  word->footer(instances::alphabets_help);
+
+  if (const int status = instances::parse_arguments(app, argc, argv); status >= 0) return status;
+  std::mt19937_64 rng(seed);
+  std::ios::sync_with_stdio(false);
+  // errno is kept from the write that failed: the stream does nothing after its first failure.
+  errno = 0;
+  try {
+    if (tree->parsed() && format == "dot") {
+      instances::write_dot(std::cout, instances::make_tree_instance(tree_settings, rng).parents);
+    } else if (tree->parsed()) {
+      instances::write_tree_instance(std::cout, tree_settings, rng);
+    } else {
+      std::cout << instances::make_word(word_settings, rng) << '\n';
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("instance_gen: out of memory: the instance is too large to hold\n", stderr);
+    return 1;
+  }
+  if (std::cout) std::cout.flush();
+  if (!std::cout) {
+    const int error = errno;
+    std::fprintf(stderr, "instance_gen: cannot write the instance: %s\n",
+                 error != 0 ? std::strerror(error) : "the output stream failed");
+    return 1;
+  }
+  return 0;
+}
