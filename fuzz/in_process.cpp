@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "common/run_program.h"
-#include "tools/quoted.h"
+#include "tools/text/quoted.h"
 
 namespace fuzz {
 namespace {
@@ -40,8 +40,8 @@ void require(bool holds, const char* what, const std::string& input, const run_r
   if (holds) return;
   std::fprintf(stderr,
                "fuzz: does not hold: %s\n  input %s\n  status %d\n  output %s\n  message %s\n",
-               what, instances::quoted(input).c_str(), result.status,
-               instances::quoted(result.out).c_str(), instances::quoted(result.message).c_str());
+               what, text::quoted(input).c_str(), result.status, text::quoted(result.out).c_str(),
+               text::quoted(result.message).c_str());
   std::abort();
 }
 

@@ -18,7 +18,7 @@
 
 #include "fuzz/in_process.h"
 #include "tests/tree_model.h"
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 #ifdef TREE_FRAME
 #include "tree/frame.h"
 #endif

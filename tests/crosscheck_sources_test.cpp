@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/crosscheck_support.h"
-#include "tools/crosscheck/command_line.h"
 #include "tools/crosscheck/enumeration.h"
-#include "tools/crosscheck/instance_check.h"
 #include "tools/crosscheck/shard.h"
+#include "tools/generator/command_line.h"
+#include "tools/generator/instance_check.h"
 
 namespace {
 
@@ -53,22 +53,22 @@ TEST(GeneratorCommand, IsSplitAsAShellSplitsWords) {
   };
   for (const split_case& c : cases) {
     SCOPED_TRACE(c.text);
-    const crosscheck::split_words split = crosscheck::split_command(c.text);
+    const generators::split_words split = generators::split_command(c.text);
     EXPECT_EQ(split.words, c.words);
     EXPECT_EQ(split.error, c.error);
   }
 }
 
 TEST(GeneratorCommand, TakesTheSeedWhereMarkedOrLast) {
-  EXPECT_EQ(crosscheck::command_with_seed({"instance_gen", "--seed={seed}", "{seed}x{seed}"}, 42),
+  EXPECT_EQ(generators::command_with_seed({"instance_gen", "--seed={seed}", "{seed}x{seed}"}, 42),
             (std::vector<std::string>{"instance_gen", "--seed=42", "42x42"}));
-  EXPECT_EQ(crosscheck::command_with_seed({"instance_gen", "--n", "5"}, 18446744073709551615ULL),
+  EXPECT_EQ(generators::command_with_seed({"instance_gen", "--n", "5"}, 18446744073709551615ULL),
             (std::vector<std::string>{"instance_gen", "--n", "5", "18446744073709551615"}));
   // The line shown reads back as the same words.
   const std::vector<std::string> words = {"instance_gen", "a b", "it's", "",
                                           "$x",           "\\",  "\"",   "plain"};
-  EXPECT_EQ(crosscheck::shell_line(words), "instance_gen 'a b' 'it'\\''s' '' '$x' '\\' '\"' plain");
-  EXPECT_EQ(crosscheck::split_command(crosscheck::shell_line(words)).words, words);
+  EXPECT_EQ(generators::shell_line(words), "instance_gen 'a b' 'it'\\''s' '' '$x' '\\' '\"' plain");
+  EXPECT_EQ(generators::split_command(generators::shell_line(words)).words, words);
 }
 
 // Every parent sequence of n vertices, parent of vertex 2 first.
@@ -194,7 +194,7 @@ TEST(InstanceCheck, NamesWhatIsWrongAsTheProgramsDo) {
   };
   for (const check_case& c : trees) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(crosscheck::tree_instance_problem(c.text).value_or(""), c.problem);
+    EXPECT_EQ(generators::tree_instance_problem(c.text).value_or(""), c.problem);
   }
   const check_case words[] = {
       {"", ""},
@@ -204,7 +204,7 @@ TEST(InstanceCheck, NamesWhatIsWrongAsTheProgramsDo) {
   };
   for (const check_case& c : words) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(crosscheck::word_instance_problem(c.text).value_or(""), c.problem);
+    EXPECT_EQ(generators::word_instance_problem(c.text).value_or(""), c.problem);
   }
 }
 
@@ -678,7 +678,7 @@ TEST(CrosscheckShard, FourShardsThroughParallelFindTheLowestRun) {
     EXPECT_TRUE(in || ends_with(".txt") || ends_with(".dot") || ends_with(".svg"));
     if (!in) continue;
     ++instances;
-    EXPECT_EQ(crosscheck::tree_instance_problem(corpus.read(name)).value_or(""), "");
+    EXPECT_EQ(generators::tree_instance_problem(corpus.read(name)).value_or(""), "");
   }
   EXPECT_EQ(instances, 8);  // each shard's failure, as generated and shrunk
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/process.h"
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 namespace testing_support {
 
@@ -68,12 +68,12 @@ inline void expect_all_gone(const temp_file& pid_file) {
 
 // Runs `program` (a path) with a limit of its own, so that a hang fails the test instead of
 // stalling it.
-inline instances::child_result run_guarded(const std::string& program,
-                                           const std::vector<std::string>& args) {
-  instances::child_options options;
+inline process::child_result run_guarded(const std::string& program,
+                                         const std::vector<std::string>& args) {
+  process::child_options options;
   options.args = args;
   options.timeout_seconds = 120;
-  return instances::run_child(program, options);
+  return process::run_child(program, options);
 }
 
 // Starts `argv` (a path first) with standard output going to the file `out_path`; the

@@ -23,7 +23,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ using testing_support::temp_file;
 using testing_support::temp_folder;
 
 // Runs crosscheck with a limit of its own, so that a hang fails the test instead of stalling it.
-instances::child_result run_crosscheck_guarded(const std::vector<std::string>& args) {
-  instances::child_result result = testing_support::run_guarded(program_path("crosscheck"), args);
+process::child_result run_crosscheck_guarded(const std::vector<std::string>& args) {
+  process::child_result result = testing_support::run_guarded(program_path("crosscheck"), args);
   EXPECT_FALSE(result.timed_out) << "crosscheck did not end";
   return result;
 }
@@ -207,11 +207,11 @@ TEST(Crosscheck, HelpExplainsEveryOption) {
 // (it ends in the grace, not at the leftover's 30 s), and it is ended with the program.
 TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
   temp_file pids;
-  instances::child_options options;
+  process::child_options options;
   options.args = {"-c", "sleep 30 & echo $! > " + pids.path() + "; echo hi"};
   options.timeout_seconds = 20;
   const auto start = std::chrono::steady_clock::now();
-  const auto result = instances::run_child("/bin/sh", options);
+  const auto result = process::run_child("/bin/sh", options);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0);
@@ -225,19 +225,19 @@ TEST(ChildRunner, DoesNotWaitForWhatTheProgramLeavesBehind) {
 // nothing from the next one.
 TEST(ChildRunner, LeftoverReaderTakesNoInputFromTheNextProgram) {
   temp_file pids;
-  instances::child_input input;
+  process::child_input input;
   ASSERT_EQ(input.set("3 1\n1 1\n"), 0);
-  instances::child_options first;
+  process::child_options first;
   first.stdin_fd = input.fd();
   first.timeout_seconds = 20;
   // The program ends once the reader has left its group.
   first.args = {"-c", "exec 3<&0; setsid sh -c 'echo $$ >> " + pids.path() +
                           "; sleep 0.2; exec cat <&3' > /dev/null 2>&1 & until [ -s " +
                           pids.path() + " ]; do sleep 0.01; done"};
-  EXPECT_EQ(instances::run_child("/bin/sh", first).exit_code, 0);
-  instances::child_options second = first;
+  EXPECT_EQ(process::run_child("/bin/sh", first).exit_code, 0);
+  process::child_options second = first;
   second.args = {"-c", "sleep 1; cat"};
-  EXPECT_EQ(instances::run_child("/bin/sh", second).out.kept, "3 1\n1 1\n");
+  EXPECT_EQ(process::run_child("/bin/sh", second).out.kept, "3 1\n1 1\n");
   for (const pid_t pid : pids_in(pids)) kill(pid, SIGKILL);
   expect_all_gone(pids);
 }
@@ -250,9 +250,9 @@ TEST(ChildRunner, ProgramsDieWithAKilledCaller) {
   const pid_t caller = fork();
   ASSERT_GE(caller, 0);
   if (caller == 0) {
-    instances::child_options options;
+    process::child_options options;
     options.timeout_seconds = 60;
-    instances::run_child(slow.path(), options);
+    process::run_child(slow.path(), options);
     _exit(0);
   }
   for (int i = 0; i < 1000 && pids_in(pids).empty(); ++i) {
@@ -286,14 +286,14 @@ TEST(ChildRunner, GivesTheInputWithoutProc) {
         umount2("/proc", MNT_DETACH) != 0) {
       _exit(77);
     }
-    instances::child_input input;
+    process::child_input input;
     if (input.set("given\n") != 0) _exit(3);
-    instances::child_options options;
+    process::child_options options;
     options.stdin_fd = input.fd();
     options.timeout_seconds = 20;
     options.args = {"-c", "cat"};
     for (int run = 0; run < 2; ++run) {
-      const instances::child_result result = instances::run_child("/bin/sh", options);
+      const process::child_result result = process::run_child("/bin/sh", options);
       if (!result.start_error.empty()) _exit(4);
       if (result.out.kept != "given\n") _exit(5);
     }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/process.h"
-#include "tools/child_process.h"
-#include "tools/instance_options.h"
-#include "tools/instances.h"
+#include "tools/instances/instance_options.h"
+#include "tools/instances/instances.h"
+#include "tools/process/child_process.h"
 
 namespace {
 

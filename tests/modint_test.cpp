@@ -15,7 +15,7 @@
 #include "modint/binomial.h"
 #include "modint/lazy_montgomery_modint.h"
 #include "tests/process.h"
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/process.h"
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 namespace testing_support {
 namespace {
 
 process_result run_on_fd(const std::string& path, const std::vector<std::string>& args, int fd,
                          const process_options& options) {
-  instances::child_options child;
+  process::child_options child;
   child.args = args;
   child.stdin_fd = fd;
   child.close_stdin = options.close_stdin;
   child.address_space_limit = options.address_space_limit;
   child.stdout_path = options.stdout_path;
-  instances::child_result ended = instances::run_child(path, child);
+  process::child_result ended = process::run_child(path, child);
   if (!ended.start_error.empty()) throw std::runtime_error(path + ": " + ended.start_error);
   process_result result;
   result.out = std::move(ended.out.kept);
@@ -82,7 +82,7 @@ process_result run_program_on_file(const std::string& program, const std::string
 
 process_result run_path(const std::string& path, const std::vector<std::string>& args,
                         const std::string& input, const process_options& options) {
-  instances::child_input in;
+  process::child_input in;
   if (const int error = in.set(input); error != 0) {
     throw std::runtime_error(std::string("cannot hold the input: ") + std::strerror(error));
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a program of the project as a separate process, with a given standard input, and
 // captures its standard output, standard error and exit status (through the runner that the
-// tools use, tools/child_process.h).
+// tools use, tools/process/child_process.h).
 
 #include <optional>
 #include <string>

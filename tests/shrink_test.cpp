@@ -2,7 +2,7 @@
 // the result and the candidates counted do not depend on the size of the batches, and K comes
 // to the simplest value of its range in few candidates.
 
-#include "tools/shrink.h"
+#include "tools/shrinking/shrink.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ tree_summary summary(const std::string& text) {
 struct recording_check {
   std::vector<std::string> tried;
   std::size_t limit = 100000;
-  instances::first_failing check(bool (*fails)(const tree_summary&)) {
+  shrinking::first_failing check(bool (*fails)(const tree_summary&)) {
     return [this, fails](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
       for (std::size_t i = 0; i < texts.size(); ++i) {
         if (tried.size() == limit) throw std::runtime_error("too many candidates");
@@ -65,7 +65,7 @@ TEST(Shrink, RemovesSubtreesAndDoesNotDependOnTheBatch) {
     SCOPED_TRACE(batch);
     recording_check recorder;
     const auto shrunk =
-        instances::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), batch);
+        shrinking::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), batch);
     results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
     counted.push_back(recorder.tried.size());
   }
@@ -85,7 +85,7 @@ TEST(Shrink, FirstCandidateIsAWholeSubtree) {
   tree.k = 3;
   tree.parents = {1, 1, 2, 2, 2, 2, 2, 2};  // vertex 2 has six children, vertex 3 none
   recording_check recorder;
-  instances::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), 1);
+  shrinking::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), 1);
   ASSERT_FALSE(recorder.tried.empty());
   EXPECT_EQ(recorder.tried[0], "2 3\n1\n");
 }
@@ -139,7 +139,7 @@ TEST(Shrink, KComesDownInFewCandidates) {
     // Rounds of halving, each with its handful of vertex removals: a few hundred candidates.
     recorder.limit = 1000;
     try {
-      const auto shrunk = instances::shrink_tree(tree, c.range, recorder.check(c.fails), 4);
+      const auto shrunk = shrinking::shrink_tree(tree, c.range, recorder.check(c.fails), 4);
       EXPECT_EQ(shrunk.k, c.shrunk_k);
       EXPECT_EQ(shrunk.parents, (instances::parent_list{1, 1, 1}));
     } catch (const std::runtime_error&) {

@@ -15,7 +15,7 @@
 
 #include "tests/process.h"
 #include "tests/tree_model.h"
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace {
 

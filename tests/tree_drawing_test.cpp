@@ -1,7 +1,7 @@
 // Pictures of tree instances: the text drawing in both sets of line characters, the Graphviz
 // graph, its rendering by dot, and instance_gen writing a tree as a graph.
 
-#include "tools/tree_drawing.h"
+#include "tools/drawing/tree_drawing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,9 +19,9 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
-#include "tools/child_process.h"
-#include "tools/instances.h"
-#include "tools/quoted.h"
+#include "tools/instances/instances.h"
+#include "tools/process/child_process.h"
+#include "tools/text/quoted.h"
 
 namespace {
 
@@ -103,11 +103,10 @@ TEST(TreeDrawing, SmallTreesInBothLineSets) {
   };
   for (const drawing_case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(instances::tree_drawing(c.parents, instances::tree_lines::utf8), c.drawing);
-    EXPECT_EQ(instances::tree_drawing(c.parents, instances::tree_lines::ascii),
-              in_ascii(c.drawing));
+    EXPECT_EQ(drawing::tree_drawing(c.parents, drawing::tree_lines::utf8), c.drawing);
+    EXPECT_EQ(drawing::tree_drawing(c.parents, drawing::tree_lines::ascii), in_ascii(c.drawing));
   }
-  EXPECT_EQ(instances::tree_drawing({1, 1, 2}, instances::tree_lines::ascii),
+  EXPECT_EQ(drawing::tree_drawing({1, 1, 2}, drawing::tree_lines::ascii),
             "1\n|-- 2\n|   `-- 4\n`-- 3\n");
 }
 
@@ -118,7 +117,7 @@ TEST(TreeDrawing, EveryParentListIsDrawnWhole) {
   for (int round = 0; round < 300; ++round) {
     const int n = static_cast<int>(instances::uniform(rng, 1, 40));
     const auto parents = instances::make_tree(instances::tree_shape::arbitrary, n, rng);
-    const std::string drawing = instances::tree_drawing(parents, instances::tree_lines::ascii);
+    const std::string drawing = drawing::tree_drawing(parents, drawing::tree_lines::ascii);
     std::vector<int> seen(n + 1, 0);
     int cycles = 0;
     bool unreached_line = false;
@@ -155,14 +154,14 @@ TEST(TreeDrawing, LocaleCharacterSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lc_all);
     setenv("LC_ALL", c.lc_all, 1);
-    EXPECT_EQ(instances::locale_is_utf8(), c.utf8);
+    EXPECT_EQ(drawing::locale_is_utf8(), c.utf8);
     EXPECT_EQ(setlocale(LC_CTYPE, nullptr), before);
   }
   unsetenv("LC_ALL");
 }
 
 TEST(TreeGraph, SmallTreeAndCluster) {
-  EXPECT_EQ(instances::dot_text({3, 1, 1}),
+  EXPECT_EQ(drawing::dot_text({3, 1, 1}),
             "digraph tree {\n"
             "  ordering=out;\n"
             "  node [shape=circle];\n"
@@ -171,7 +170,7 @@ TEST(TreeGraph, SmallTreeAndCluster) {
             "  1 -> 4;\n"
             "  3 -> 2;\n"
             "}\n");
-  EXPECT_EQ(instances::dot_text({1, 4, 3, 4}),
+  EXPECT_EQ(drawing::dot_text({1, 4, 3, 4}),
             "digraph tree {\n"
             "  ordering=out;\n"
             "  node [shape=circle];\n"
@@ -194,18 +193,18 @@ TEST(TreeGraph, LongPathsAndCycles) {
   const int n = 1 << 20;
   instances::parent_list path(n - 1);
   for (int v = 2; v <= n; ++v) path[v - 2] = v - 1;
-  const std::string graph = instances::dot_text(path);
+  const std::string graph = drawing::dot_text(path);
   EXPECT_NE(graph.find("  1048575 -> 1048576;\n}\n"), std::string::npos);
   path[0] = n;  // 2 below n: the whole path but the root is one cycle
-  EXPECT_NE(instances::dot_text(path).find("cluster_unreached"), std::string::npos);
+  EXPECT_NE(drawing::dot_text(path).find("cluster_unreached"), std::string::npos);
 }
 
 TEST(TreeGraph, DotRendersEveryVertex) {
-  const std::string dot = instances::find_in_path("dot");
+  const std::string dot = process::find_in_path("dot");
   if (dot.empty()) GTEST_SKIP() << "dot (Graphviz) is not on the PATH";
   const instances::parent_list parents = {1, 4, 3, 4, 1, 6};
-  const temp_file graph(instances::dot_text(parents));
-  const instances::svg_rendering rendering = instances::render_svg(dot, graph.path(), 60);
+  const temp_file graph(drawing::dot_text(parents));
+  const drawing::svg_rendering rendering = drawing::render_svg(dot, graph.path(), 60);
   ASSERT_EQ(rendering.error, "");
   EXPECT_NE(rendering.svg.find("<svg"), std::string::npos);
   EXPECT_NE(rendering.svg.find(">not reached from vertex 1</text>"), std::string::npos);
@@ -215,7 +214,7 @@ TEST(TreeGraph, DotRendersEveryVertex) {
   }
   // A graph that dot cannot read is reported on one line.
   const temp_file broken("digraph {");
-  const instances::svg_rendering failed = instances::render_svg(dot, broken.path(), 60);
+  const drawing::svg_rendering failed = drawing::render_svg(dot, broken.path(), 60);
   EXPECT_EQ(failed.svg, "");
   EXPECT_EQ(failed.error.rfind(dot + " ended with exit status ", 0), 0u) << failed.error;
   EXPECT_EQ(failed.error.find('\n'), std::string::npos) << failed.error;
@@ -225,21 +224,21 @@ TEST(TreeGraph, DotRendersEveryVertex) {
 // what was wrong rather than blaming a status of 0.
 TEST(TreeGraph, RenderingThatWritesNothingSaysSo) {
   const testing_support::script silent("exit 0\n");
-  const temp_file graph(instances::dot_text({1}));
-  const instances::svg_rendering rendering = instances::render_svg(silent.path(), graph.path(), 60);
+  const temp_file graph(drawing::dot_text({1}));
+  const drawing::svg_rendering rendering = drawing::render_svg(silent.path(), graph.path(), 60);
   EXPECT_EQ(rendering.svg, "");
   EXPECT_EQ(rendering.error, silent.path() + " ended with exit status 0 but wrote no picture");
 }
 
 TEST(TreeDrawing, ParentListsOfInstanceTexts) {
-  EXPECT_EQ(instances::parents_of_text("1 3\n\n", 64), instances::parent_list{});
-  EXPECT_EQ(instances::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));
+  EXPECT_EQ(drawing::parents_of_text("1 3\n\n", 64), instances::parent_list{});
+  EXPECT_EQ(drawing::parents_of_text("4 -2\n3 1 4\n", 4), (instances::parent_list{3, 1, 4}));
   // What follows the last parent is not read, by the programs either (a generator may print it).
-  EXPECT_EQ(instances::parents_of_text("3 3\n1 1 1\n", 4), (instances::parent_list{1, 1}));
-  EXPECT_EQ(instances::parents_of_text("3 3\n1 2\nnext 7 x\n", 4), (instances::parent_list{1, 2}));
+  EXPECT_EQ(drawing::parents_of_text("3 3\n1 1 1\n", 4), (instances::parent_list{1, 1}));
+  EXPECT_EQ(drawing::parents_of_text("3 3\n1 2\nnext 7 x\n", 4), (instances::parent_list{1, 2}));
   for (const char* text : {"", "0 3\n\n", "4 3\n1 1\n", "4 3\n1 1 5\n", "3 3\n1 0\n",
                            "5 3\n1 1 1 1\n", "3 3\n1 x\n"}) {
-    EXPECT_EQ(instances::parents_of_text(text, 4), std::nullopt) << text;
+    EXPECT_EQ(drawing::parents_of_text(text, 4), std::nullopt) << text;
   }
 }
 
@@ -258,9 +257,9 @@ TEST(InstanceGen, WritesTheTreeAsAGraph) {
       const auto graph = testing_support::run_path(program_path("instance_gen"), as_dot);
       EXPECT_EQ(graph.exit_code, 0);
       EXPECT_EQ(graph.err, "");
-      const auto parents = instances::parents_of_text(text.out, 30);
+      const auto parents = drawing::parents_of_text(text.out, 30);
       ASSERT_TRUE(parents.has_value()) << text.out;
-      EXPECT_EQ(graph.out, instances::dot_text(*parents));
+      EXPECT_EQ(graph.out, drawing::dot_text(*parents));
     }
   }
 }
@@ -378,7 +377,7 @@ TEST(CrosscheckReport, WordsWithUnprintableBytesAlsoInHex) {
     }
     ASSERT_NE(hex, std::string::npos) << result.out;
     // Right after what wrong_answer printed, the word itself, and last.
-    const std::string before = "  standard output: " + instances::quoted(word + "\n");
+    const std::string before = "  standard output: " + text::quoted(word + "\n");
     EXPECT_EQ(result.out.rfind(before, hex), hex - before.size()) << result.out;
     std::istringstream lines(result.out.substr(hex + 1));
     std::string first;
@@ -402,7 +401,7 @@ TEST(CrosscheckReport, WordsWithUnprintableBytesAlsoInHex) {
 // The kept tree instances of up to 2,000 vertices get their graph beside them, and its SVG when
 // dot is on the PATH; without dot, crosscheck says so once and goes on.
 TEST(CrosscheckCorpus, TreesKeepTheirGraphs) {
-  const std::string dot = instances::find_in_path("dot");
+  const std::string dot = process::find_in_path("dot");
   struct corpus_case {
     const char* name;
     const char* n;
@@ -451,9 +450,9 @@ TEST(CrosscheckCorpus, TreesKeepTheirGraphs) {
     for (const std::string& name : c.files) {
       if (name.size() < 4 || name.substr(name.size() - 4) != ".dot") continue;
       const std::string base = name.substr(0, name.size() - 4);
-      const auto parents = instances::parents_of_text(corpus.read(base + ".in"), 2000);
+      const auto parents = drawing::parents_of_text(corpus.read(base + ".in"), 2000);
       ASSERT_TRUE(parents.has_value());
-      EXPECT_EQ(corpus.read(name), instances::dot_text(*parents));
+      EXPECT_EQ(corpus.read(name), drawing::dot_text(*parents));
       if (c.path) continue;
       const std::string svg = corpus.read(base + ".svg");
       EXPECT_NE(svg.find("<svg"), std::string::npos);

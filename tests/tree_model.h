@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace testing_support {
 

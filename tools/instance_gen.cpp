@@ -12,9 +12,9 @@
 #include <new>
 #include <string>
 
-#include "tools/instance_options.h"
-#include "tools/instances.h"
-#include "tools/tree_drawing.h"
+#include "tools/drawing/tree_drawing.h"
+#include "tools/instances/instance_options.h"
+#include "tools/instances/instances.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   errno = 0;
   try {
     if (tree->parsed() && format == "dot") {
-      instances::write_dot(std::cout, instances::make_tree_instance(tree_settings, rng).parents);
+      drawing::write_dot(std::cout, instances::make_tree_instance(tree_settings, rng).parents);
     } else if (tree->parsed()) {
       instances::write_tree_instance(std::cout, tree_settings, rng);
     } else {

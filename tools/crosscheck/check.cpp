@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tools/crosscheck/text.h"
+#include "tools/text/text.h"
 
 namespace crosscheck {
 namespace {
@@ -17,7 +17,7 @@ bool abnormal(const child_result& r) {
 
 std::string how_it_ended(const child_result& r, const check_settings& settings) {
   if (r.timed_out) {
-    return "ran longer than " + seconds_text(settings.timeout) + " s and was killed";
+    return "ran longer than " + text::seconds_text(settings.timeout) + " s and was killed";
   }
   if (r.signal != 0) {
     return "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
@@ -54,14 +54,14 @@ checker::outcome checker::check(const std::string& text, long long tag) {
 
 child_result checker::run(const program& p, long long tag,
                           std::optional<unsigned long long> memory) {
-  instances::child_options options;
+  process::child_options options;
   options.stdin_fd = input_.fd();
   options.timeout_seconds = settings_.timeout;
   options.address_space_limit = memory;
   options.kept_bytes = kept_output_bytes;
   options.groups = settings_.groups;
   options.tag = tag;
-  return instances::run_child(p.path, options);
+  return process::run_child(p.path, options);
 }
 
 std::optional<verdict> checker::disagreement() const {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 namespace crosscheck {
 
-using instances::child_result;
+using process::child_result;
 
 // Bytes of each program's standard output and error that are held; longer streams are
 // compared by their size and a hash of all their bytes.
@@ -44,7 +44,7 @@ struct check_settings {
   std::vector<program> programs;
   double timeout = 10;
   std::optional<unsigned long long> memory;  // address-space limit in bytes
-  instances::child_groups* groups = nullptr;
+  process::child_groups* groups = nullptr;
 };
 
 // A failing instance with what the programs did on it.
@@ -77,7 +77,7 @@ class checker {
   std::optional<verdict> disagreement() const;
 
   const check_settings& settings_;
-  instances::child_input input_;
+  process::child_input input_;
   std::vector<child_result> results_;
   std::vector<bool> rerun_;  // passed when run again without the memory limit
   std::optional<verdict> verdict_;

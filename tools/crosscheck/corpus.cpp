@@ -15,7 +15,7 @@
 
 #include "tools/crosscheck/runs.h"
 #include "tools/crosscheck/signals.h"
-#include "tools/tree_drawing.h"
+#include "tools/drawing/tree_drawing.h"
 
 namespace crosscheck {
 namespace {
@@ -102,12 +102,12 @@ constexpr double render_seconds = 60;
 // line and does not change the exit status; a file that cannot be written does.
 void keep_graph(report_context& context, const std::string& base, const std::string& text) {
   if (!context.trees) return;
-  const auto parents = instances::parents_of_text(text, graph_vertices);
+  const auto parents = drawing::parents_of_text(text, graph_vertices);
   if (!parents) return;
   const std::string graph = base + ".dot";
-  if (!keep_file(context, graph, instances::dot_text(*parents))) return;
+  if (!keep_file(context, graph, drawing::dot_text(*parents))) return;
   if (!context.dot_program) {
-    context.dot_program = instances::find_in_path("dot");
+    context.dot_program = process::find_in_path("dot");
     if (context.dot_program->empty()) {
       std::fputs(
           "crosscheck: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files "
@@ -118,7 +118,7 @@ void keep_graph(report_context& context, const std::string& base, const std::str
   }
   if (context.dot_program->empty()) return;
   // Under the tag below every cut, so that only an interruption ends it early.
-  const instances::svg_rendering rendering = instances::render_svg(
+  const drawing::svg_rendering rendering = drawing::render_svg(
       *context.dot_program, graph, render_seconds, context.settings->groups, LLONG_MIN);
   const std::string picture = base + ".svg";
   if (!rendering.error.empty()) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace crosscheck {
 

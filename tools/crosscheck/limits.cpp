@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace crosscheck {
 namespace {

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <new>
 
-#include "tools/child_process.h"
 #include "tools/crosscheck/corpus.h"
 #include "tools/crosscheck/limits.h"
 #include "tools/crosscheck/options.h"
@@ -31,7 +30,8 @@
 #include "tools/crosscheck/report.h"
 #include "tools/crosscheck/runs.h"
 #include "tools/crosscheck/signals.h"
-#include "tools/crosscheck/text.h"
+#include "tools/process/child_process.h"
+#include "tools/text/text.h"
 
 namespace crosscheck {
 namespace {
@@ -39,7 +39,7 @@ namespace {
 // The command line, quoted for a shell.
 std::string command_line(int argc, char** argv) {
   std::string command;
-  for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + shell_quoted(argv[i]);
+  for (int i = 0; i < argc; ++i) command += (i > 0 ? " " : "") + text::shell_quoted(argv[i]);
   return command;
 }
 
@@ -71,13 +71,13 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (!prepare_outputs(options.save, options.corpus)) return 2;
 
   // Before any thread starts: the locale is looked at through setlocale.
-  const bool utf8 = instances::locale_is_utf8();
+  const bool utf8 = drawing::locale_is_utf8();
 
   // From here on children run: an interruption ends them before crosscheck ends.
-  instances::child_groups groups;
+  process::child_groups groups;
   watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
-  instances::adopt_orphans();
+  process::adopt_orphans();
   settings.timeout = options.timeout;
   settings.groups = &groups;
   if (options.memory_mib > 0) {
@@ -89,7 +89,7 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
       &settings,    source.get(),  options.family.trees, command_line(argc, argv),
       options.save, options.corpus};
   context.draw = !options.no_draw;
-  context.lines = utf8 ? instances::tree_lines::utf8 : instances::tree_lines::ascii;
+  context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
   progress progress_line(!options.quiet, source->label(), source->count());
   progress_line.update(0, true);
@@ -111,11 +111,11 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
     return status < 0 ? fatal(pool, progress_line) : status;
   }
   if (interrupted_by.load() != 0) {
-    print(interrupted_text() + " after " + count_of(pool.passed(), "run", "runs") + " of " +
+    print(interrupted_text() + " after " + text::count_of(pool.passed(), "run", "runs") + " of " +
           std::to_string(source->count()) + ", no difference so far (" + source->label() + ")\n");
     return interrupted_status();
   }
-  print("crosscheck: no difference in " + count_of(source->count(), "run", "runs") + " (" +
+  print("crosscheck: no difference in " + text::count_of(source->count(), "run", "runs") + " (" +
         source->label() + (source->count() == runs ? "" : " of " + std::to_string(runs) + " runs") +
         ")\n");
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -130,7 +130,7 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
 
 int main(int argc, char** argv) {
   // Before anything else is opened, so that no file takes the place of a closed standard stream.
-  const int closed = instances::open_standard_descriptors();
+  const int closed = process::open_standard_descriptors();
   int status = 2;
   try {
     status = crosscheck::run_campaign(argc, argv, closed);
@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
                stderr);
     status = 2;
   }
-  instances::end_strays();
+  process::end_strays();
   return status;
 }

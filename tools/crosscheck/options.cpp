@@ -8,7 +8,7 @@
 #include <random>
 
 #include "tools/crosscheck/source_options.h"
-#include "tools/instance_options.h"
+#include "tools/instances/instance_options.h"
 
 namespace crosscheck {
 

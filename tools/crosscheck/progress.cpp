@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/crosscheck/text.h"
+#include "tools/text/text.h"
 
 namespace crosscheck {
 
@@ -21,7 +21,7 @@ void progress::update(unsigned long long done, bool force) {
   if (!force && elapsed < next_) return;
   next_ = elapsed + (terminal_ ? 0.5 : 10);
   std::string line = "crosscheck: " + label_ + ", " + std::to_string(done) + " of " +
-                     count_of(runs_, "run", "runs");
+                     text::count_of(runs_, "run", "runs");
   if (elapsed > 0.2 && done > 0) {
     const double rate = static_cast<double>(done) / elapsed;
     char figures[96];

@@ -11,8 +11,8 @@
 #include "tools/crosscheck/runs.h"
 #include "tools/crosscheck/shrinking.h"
 #include "tools/crosscheck/signals.h"
-#include "tools/crosscheck/text.h"
-#include "tools/quoted.h"
+#include "tools/text/quoted.h"
+#include "tools/text/text.h"
 
 namespace crosscheck {
 
@@ -39,7 +39,7 @@ std::string escaped(std::string_view text) {
     if (c == '\n' || (byte >= 0x20 && byte < 0x7F && c != '\\')) {
       shown += c;
     } else {
-      instances::add_escaped(shown, byte);
+      text::add_escaped(shown, byte);
     }
   }
   return shown;
@@ -50,16 +50,16 @@ std::string escaped(std::string_view text) {
 std::string size_of(const std::string& text, bool trees) {
   if (!trees) {
     const bool newline = !text.empty() && text.back() == '\n';
-    return count_of(text.size() - (newline ? 1 : 0), "byte", "bytes");
+    return text::count_of(text.size() - (newline ? 1 : 0), "byte", "bytes");
   }
-  if (const auto n = vertices_of(text)) return count_of(*n, "vertex", "vertices");
-  return count_of(text.size(), "byte", "bytes");
+  if (const auto n = vertices_of(text)) return text::count_of(*n, "vertex", "vertices");
+  return text::count_of(text.size(), "byte", "bytes");
 }
 
 std::string shown(const std::string& text, bool trees) {
   if (!trees) {
     const bool newline = !text.empty() && text.back() == '\n';
-    return instances::quoted(newline ? text.substr(0, text.size() - 1) : text, shown_bytes) + "\n";
+    return text::quoted(newline ? text.substr(0, text.size() - 1) : text, shown_bytes) + "\n";
   }
   if (text.size() > 2 * shown_bytes) {
     return escaped(std::string_view(text).substr(0, shown_bytes)) + "... (" +
@@ -72,8 +72,8 @@ std::string shown(const std::string& text, bool trees) {
 std::string pictures(const std::string& text, const report_context& context) {
   if (context.trees) {
     if (!context.draw) return "";
-    const auto parents = instances::parents_of_text(text, drawn_vertices);
-    return parents ? "drawing:\n" + instances::tree_drawing(*parents, context.lines) : "";
+    const auto parents = drawing::parents_of_text(text, drawn_vertices);
+    return parents ? "drawing:\n" + drawing::tree_drawing(*parents, context.lines) : "";
   }
   const std::size_t length = text.empty() ? 0 : text.size() - 1;  // without the newline
   const std::size_t shown_length = std::min(length, shown_bytes);
@@ -97,9 +97,9 @@ std::string results_text(const std::vector<child_result>& results, const check_s
   for (std::size_t i = 0; i < results.size(); ++i) {
     const child_result& r = results[i];
     text += settings.programs[i].name + ": " + how_it_ended(r, settings) + "\n";
-    text += "  standard output: " + instances::quoted(r.out.kept, shown_bytes, r.out.size) + "\n";
+    text += "  standard output: " + text::quoted(r.out.kept, shown_bytes, r.out.size) + "\n";
     if (!r.err.empty()) {
-      text += "  standard error: " + instances::quoted(r.err.kept, shown_bytes, r.err.size) + "\n";
+      text += "  standard error: " + text::quoted(r.err.kept, shown_bytes, r.err.size) + "\n";
     }
   }
   return text;
@@ -163,11 +163,11 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   const failure& best = result.best;
   std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to " +
                     size_of(best.text, family.trees) + " (" +
-                    count_of(result.tried, "candidate", "candidates") + " tried";
+                    text::count_of(result.tried, "candidate", "candidates") + " tried";
   if (interrupted_by.load() != 0) {
     how = interrupted_text() + " while shrinking (" + source.label() + "); " + how;
   } else if (!result.complete) {
-    how += ", stopped by --shrink-time " + seconds_text(run.shrink_time) + " s";
+    how += ", stopped by --shrink-time " + text::seconds_text(run.shrink_time) + " s";
   }
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
         results_text(best.results, settings) + pictures(best.text, context));

@@ -10,7 +10,7 @@
 #include "tools/crosscheck/check.h"
 #include "tools/crosscheck/pool.h"
 #include "tools/crosscheck/sources.h"
-#include "tools/tree_drawing.h"
+#include "tools/drawing/tree_drawing.h"
 
 namespace crosscheck {
 
@@ -31,7 +31,7 @@ struct report_context {
   std::string corpus;   // or empty
   bool write_failed = false;
   bool draw = true;  // off with --no-draw
-  instances::tree_lines lines = instances::tree_lines::ascii;
+  drawing::tree_lines lines = drawing::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty
 };

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/crosscheck/command_line.h"
 #include "tools/crosscheck/pool.h"
 #include "tools/crosscheck/sources.h"
-#include "tools/crosscheck/text.h"
-#include "tools/quoted.h"
-#include "tools/shrink.h"
+#include "tools/generator/command_line.h"
+#include "tools/shrinking/shrink.h"
+#include "tools/text/quoted.h"
+#include "tools/text/text.h"
 
 namespace crosscheck {
 
@@ -55,7 +55,7 @@ unsigned long long campaign_runs::seed_of_run(unsigned long long run) const {
   return generator_of_run(seed_, run)() >> 1;
 }
 
-std::string campaign_runs::instance(unsigned long long j, instances::child_groups* groups) const {
+std::string campaign_runs::instance(unsigned long long j, process::child_groups* groups) const {
   const unsigned long long r = run(j);
   switch (kind_) {
     case kind::random:
@@ -65,13 +65,14 @@ std::string campaign_runs::instance(unsigned long long j, instances::child_group
         const instances::tree_instance tree = trees_->at(r - 1);
         return instances::tree_text(tree.parents, tree.k);
       }
-      return instances::word_text(words_->at(r - 1));
+      return shrinking::word_text(words_->at(r - 1));
     case kind::generated:
       break;
   }
   const unsigned long long seed = seed_of_run(r);
-  const generated made = generator_->run(seed, groups, static_cast<long long>(j));
-  if (!made.problem.empty()) throw source_failure(generator::failure_text(r, seed, made));
+  const generators::generated made = generator_->run(seed, groups, static_cast<long long>(j));
+  if (!made.problem.empty())
+    throw source_failure(generators::generator::failure_text(r, seed, made));
   return made.text;
 }
 
@@ -101,21 +102,21 @@ bool campaign_runs::replays(const std::string& corpus_file) const {
 std::string campaign_runs::repeat_line(unsigned long long run) const {
   if (kind_ != kind::generated) return "";
   const unsigned long long seed = seed_of_run(run);
-  return "generator: " + shell_line(generator_->command(seed)) + " (the seed of run " +
+  return "generator: " + generators::shell_line(generator_->command(seed)) + " (the seed of run " +
          std::to_string(run) + ": " + std::to_string(seed) + ")\n";
 }
 
 std::string campaign_runs::determinism_note(unsigned long long run, const std::string& text,
-                                            instances::child_groups* groups) const {
+                                            process::child_groups* groups) const {
   if (kind_ != kind::generated) return "";
   const unsigned long long seed = seed_of_run(run);
-  const generated again = generator_->run(seed, groups, 0);
+  const generators::generated again = generator_->run(seed, groups, 0);
   const std::string note = "crosscheck: note: the generator is not deterministic for seed " +
                            std::to_string(seed) + ": ";
   if (again.cancelled) return "";
   if (!again.problem.empty()) return note + "run again, " + again.problem + "\n";
   if (again.text == text) return "";
-  return note + "run again, it printed another instance, " + instances::quoted(again.text, 80) +
+  return note + "run again, it printed another instance, " + text::quoted(again.text, 80) +
          "; the report and shrinking keep to the first\n";
 }
 
@@ -133,7 +134,7 @@ family_settings campaign_runs::shrink_family(const family_settings& family,
 std::string campaign_runs::shrink_start(const std::string& text) const {
   if (kind_ != kind::generated || family_.trees) return text;
   std::string_view rest = text;
-  return instances::word_text(std::string(instances::next_token(rest)));
+  return shrinking::word_text(std::string(instances::next_token(rest)));
 }
 
 }  // namespace crosscheck

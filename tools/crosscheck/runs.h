@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "tools/child_process.h"
 #include "tools/crosscheck/enumeration.h"
-#include "tools/crosscheck/generator.h"
 #include "tools/crosscheck/options.h"
 #include "tools/crosscheck/shard.h"
+#include "tools/generator/generator.h"
+#include "tools/process/child_process.h"
 
 namespace crosscheck {
 
@@ -34,7 +34,7 @@ class campaign_runs {
   // The instance text of this process's run j. The generator's child is registered in `groups`
   // under the tag j; when it is ended there, the text is empty (its check is ended too). A
   // generator that fails throws a source_failure.
-  std::string instance(unsigned long long j, instances::child_groups* groups) const;
+  std::string instance(unsigned long long j, process::child_groups* groups) const;
 
   // What a summary names besides the runs: "seed 7", "every instance", with ", shard 2/4".
   std::string label() const;
@@ -50,7 +50,7 @@ class campaign_runs {
   // The generator run once more for `run`: a note when it does not print `text` again (it is
   // not deterministic for that seed); empty otherwise, and for the built-in sources.
   std::string determinism_note(unsigned long long run, const std::string& text,
-                               instances::child_groups* groups) const;
+                               process::child_groups* groups) const;
   // The family within which a failing instance shrinks: K and the bytes of a generator's
   // instance are not bounded by ranges of options, so K stays as it is, and bytes may become
   // any simpler byte.
@@ -70,7 +70,7 @@ class campaign_runs {
   unsigned long long seed_ = 0;
   unsigned long long total_ = 0;
   shard part_;
-  std::optional<generator> generator_;
+  std::optional<generators::generator> generator_;
   std::optional<tree_enumeration> trees_;
   std::optional<word_enumeration> words_;
 };

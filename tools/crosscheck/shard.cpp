@@ -1,6 +1,6 @@
 #include "tools/crosscheck/shard.h"
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace crosscheck {
 

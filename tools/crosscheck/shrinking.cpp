@@ -3,7 +3,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "tools/shrink.h"
+#include "tools/shrinking/shrink.h"
 
 namespace crosscheck {
 namespace {
@@ -28,7 +28,7 @@ shrunk shrink_failure(job_pool& pool, const family_settings& family, const failu
   const auto deadline = seconds_clock::now() + std::chrono::duration_cast<seconds_clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   struct stop_shrinking {};
-  const instances::first_failing test =
+  const shrinking::first_failing test =
       [&](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
     if (seconds_clock::now() >= deadline) throw stop_shrinking{};
     auto failing = pool.first(
@@ -42,9 +42,9 @@ shrunk shrink_failure(job_pool& pool, const family_settings& family, const failu
   };
   try {
     if (family.trees) {
-      instances::shrink_tree(tree_of(found.text), family.tree.k, test, pool.size());
+      shrinking::shrink_tree(tree_of(found.text), family.tree.k, test, pool.size());
     } else {
-      instances::shrink_word(found.text.substr(0, found.text.size() - 1),
+      shrinking::shrink_word(found.text.substr(0, found.text.size() - 1),
                              instances::alphabet_bytes(family.word.kind), test, pool.size());
     }
   } catch (const stop_shrinking&) {

@@ -33,7 +33,7 @@ sigset_t interrupting_signals() {
 
 std::atomic<int> interrupted_by{0};
 
-void watch_interruptions(instances::child_groups& groups) {
+void watch_interruptions(process::child_groups& groups) {
   const sigset_t watched = interrupting_signals();
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);
   std::thread([&groups, watched] {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 namespace crosscheck {
 
@@ -16,7 +16,7 @@ extern std::atomic<int> interrupted_by;
 
 // Blocks the interrupting signals in this thread (and so in every thread started after it) and
 // starts the thread that waits for them: on one, it records it and stops every group.
-void watch_interruptions(instances::child_groups& groups);
+void watch_interruptions(process::child_groups& groups);
 
 // "crosscheck: interrupted by SIGINT".
 std::string interrupted_text();

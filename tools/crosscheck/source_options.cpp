@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/crosscheck/command_line.h"
+#include "tools/generator/command_line.h"
 
 namespace crosscheck {
 
@@ -35,7 +35,7 @@ bool check_source_options(const CLI::App& app, crosscheck_options& options,
     return false;
   };
   if (app.count("--generator") > 0) {
-    const split_words split = split_command(generator_command);
+    const generators::split_words split = generators::split_command(generator_command);
     if (!split.error.empty()) return refuse("--generator: " + split.error);
     options.generator_words = split.words;
     if (options.all) return refuse("--all does not apply with --generator");

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "tools/shrink.h"
+#include "tools/shrinking/shrink.h"
 
 namespace crosscheck {
 
 std::string instance::text() const {
-  return is_tree ? instances::tree_text(tree.parents, tree.k) : instances::word_text(word);
+  return is_tree ? instances::tree_text(tree.parents, tree.k) : shrinking::word_text(word);
 }
 
 std::mt19937_64 generator_of_run(unsigned long long seed, unsigned long long run) {

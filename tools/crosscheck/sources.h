@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace crosscheck {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace crosscheck {
+namespace generators {
 
 // What is wrong with `text` as a tree instance, or nothing: whitespace-separated decimal
 // integers n (at least 1), K and the parents (1..n) of vertices 2..n, each an optional sign and
@@ -19,4 +19,4 @@ std::optional<std::string> tree_instance_problem(std::string_view text);
 // around it (an empty text is the empty word).
 std::optional<std::string> word_instance_problem(std::string_view text);
 
-}  // namespace crosscheck
+}  // namespace generators

@@ -1,4 +1,4 @@
-#include "tools/crosscheck/generator.h"
+#include "tools/generator/generator.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/crosscheck/command_line.h"
-#include "tools/crosscheck/instance_check.h"
-#include "tools/crosscheck/text.h"
-#include "tools/quoted.h"
+#include "tools/generator/command_line.h"
+#include "tools/generator/instance_check.h"
+#include "tools/text/quoted.h"
+#include "tools/text/text.h"
 
-namespace crosscheck {
+namespace generators {
 namespace {
 
 // Why the file at `path` cannot be run as a program: an error number, or 0.
@@ -41,7 +41,7 @@ std::string generator::resolve(std::string& problem) const {
     problem = "cannot run " + program + ": " + std::strerror(error);
     return "";
   }
-  std::string found = instances::find_in_path(program);
+  std::string found = process::find_in_path(program);
   if (found.empty()) problem = "cannot run " + program + ": not found in PATH";
   return found;
 }
@@ -50,30 +50,31 @@ std::vector<std::string> generator::command(unsigned long long seed) const {
   return command_with_seed(words_, seed);
 }
 
-generated generator::run(unsigned long long seed, instances::child_groups* groups,
+generated generator::run(unsigned long long seed, process::child_groups* groups,
                          long long tag) const {
   generated made;
   made.command = command(seed);
-  instances::child_options options;
+  process::child_options options;
   options.args.assign(made.command.begin() + 1, made.command.end());
   options.timeout_seconds = timeout_;
   options.kept_bytes = generator_output_bytes;
   options.stop_after_bytes = generator_output_bytes;
   options.groups = groups;
   options.tag = tag;
-  instances::child_result r = instances::run_child(path_, options);
+  process::child_result r = process::run_child(path_, options);
   if (r.cancelled) {
     made.cancelled = true;
     return made;
   }
-  if (!r.err.empty()) made.errors = instances::quoted(r.err.kept, 400, r.err.size);
+  if (!r.err.empty()) made.errors = text::quoted(r.err.kept, 400, r.err.size);
   if (!r.start_error.empty()) {
     made.problem = r.start_error;  // "cannot start it: CAUSE"
   } else if (r.output_cut) {
     made.problem =
         "it printed more than " + std::to_string(generator_output_bytes) + " bytes and was stopped";
   } else if (r.timed_out) {
-    made.problem = "it ran longer than " + seconds_text(timeout_) + " s (--timeout) and was killed";
+    made.problem =
+        "it ran longer than " + text::seconds_text(timeout_) + " s (--timeout) and was killed";
   } else if (r.signal != 0) {
     made.problem =
         "it was killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
@@ -96,4 +97,4 @@ std::string generator::failure_text(unsigned long long run, unsigned long long s
   return text;
 }
 
-}  // namespace crosscheck
+}  // namespace generators

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
-namespace crosscheck {
+namespace generators {
 
 // Bytes of output a generator may print; more is a failure of the generator.
 inline constexpr std::size_t generator_output_bytes = std::size_t{64} << 20;
@@ -38,7 +38,7 @@ class generator {
   std::vector<std::string> command(unsigned long long seed) const;
 
   // Runs the generator for one seed; the child is registered in `groups` under `tag`.
-  generated run(unsigned long long seed, instances::child_groups* groups, long long tag) const;
+  generated run(unsigned long long seed, process::child_groups* groups, long long tag) const;
 
   // The paragraph that reports a failed run of the generator, without a newline: the run, the
   // seed, the command as run (quoted for a shell) and what went wrong.
@@ -52,4 +52,4 @@ class generator {
   bool trees_;
 };
 
-}  // namespace crosscheck
+}  // namespace generators

@@ -1,8 +1,8 @@
-#include "tools/crosscheck/command_line.h"
+#include "tools/generator/command_line.h"
 
-#include "tools/crosscheck/text.h"
+#include "tools/text/text.h"
 
-namespace crosscheck {
+namespace generators {
 
 split_words split_command(std::string_view text) {
   split_words split;
@@ -92,8 +92,9 @@ std::vector<std::string> command_with_seed(const std::vector<std::string>& words
 
 std::string shell_line(const std::vector<std::string>& words) {
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + shell_quoted(word);
+  for (const std::string& word : words)
+    line += (line.empty() ? "" : " ") + text::shell_quoted(word);
   return line;
 }
 
-}  // namespace crosscheck
+}  // namespace generators

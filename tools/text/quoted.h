@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace instances {
+namespace text {
 
 // Appends one byte as \xHH.
 inline void add_escaped(std::string& text, unsigned char c) {
@@ -38,4 +38,4 @@ inline std::string quoted(const std::string& bytes, std::size_t limit = 400,
   return text;
 }
 
-}  // namespace instances
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "tools/shrink.h"
+#include "tools/shrinking/shrink.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace instances {
+namespace shrinking {
 namespace {
 
 // Makes candidates make(0..count-1) in batches and returns the first that fails, with its index.
@@ -55,7 +55,7 @@ T remove_chunks(T current, const Size& size, const Remove& remove, const Text& t
   return current;
 }
 
-std::vector<std::vector<int>> children_of(const tree_instance& tree) {
+std::vector<std::vector<int>> children_of(const instances::tree_instance& tree) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   std::vector<std::vector<int>> children(n + 1);
   for (int v = 2; v <= n; ++v) children[tree.parents[v - 2]].push_back(v);
@@ -85,9 +85,9 @@ std::vector<int> visiting_order(const std::vector<std::vector<int>>& children) {
 
 // Removes the subtrees of children[first..last) of one vertex: those vertices and every vertex
 // below them.
-tree_instance remove_subtrees(const tree_instance& tree,
-                              const std::vector<std::vector<int>>& children,
-                              const std::vector<int>& roots) {
+instances::tree_instance remove_subtrees(const instances::tree_instance& tree,
+                                         const std::vector<std::vector<int>>& children,
+                                         const std::vector<int>& roots) {
   std::vector<bool> removed(children.size(), false);
   std::vector<int> pending = roots;
   for (int v : pending) removed[v] = true;
@@ -107,9 +107,11 @@ tree_instance remove_subtrees(const tree_instance& tree,
 // At every vertex in visiting order, removes parts of its children with their subtrees,
 // ddmin-style: halves first, then ever smaller parts down to single children; after a removal
 // the parts grow again by one step.
-tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test,
-                                   std::size_t batch) {
-  auto text = [](const tree_instance& t) { return tree_text(t.parents, t.k); };
+instances::tree_instance remove_subtree_parts(instances::tree_instance tree,
+                                              const first_failing& test, std::size_t batch) {
+  auto text = [](const instances::tree_instance& t) {
+    return instances::tree_text(t.parents, t.k);
+  };
   std::vector<std::vector<int>> children = children_of(tree);
   std::vector<int> order = visiting_order(children);
   for (std::size_t position = 0; position < order.size(); ++position) {
@@ -124,7 +126,7 @@ tree_instance remove_subtree_parts(tree_instance tree, const first_failing& test
                                      kids.begin() + static_cast<long>((part + 1) * m / parts));
         return remove_subtrees(tree, children, roots);
       };
-      auto found = first_of<tree_instance>(parts, batch, make, text, test);
+      auto found = first_of<instances::tree_instance>(parts, batch, make, text, test);
       if (found) {
         // Only vertices below this one are gone: those the root reaches before it keep their
         // places in the order.
@@ -160,7 +162,7 @@ bool simpler(char a, char b) {
 // then steps from k towards it of half the distance, a quarter, and so on down to a step of 1.
 // A K that only some part of the range shows a failure on comes near its lowest such value
 // in O(log² distance) candidates.
-std::vector<long long> k_candidates(long long k, int_range range) {
+std::vector<long long> k_candidates(long long k, instances::int_range range) {
   const long long target = std::clamp(0LL, range.low, range.high);
   const long long distance = std::llabs(k - target);
   const long long towards = k > target ? -1 : 1;  // the direction from k to target
@@ -183,7 +185,8 @@ std::string word_text(const std::string& word) {
   return word + "\n";
 }
 
-tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<bool>& removed) {
+instances::tree_instance remove_vertex_set(const instances::tree_instance& tree,
+                                           const std::vector<bool>& removed) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   auto parent = [&](int v) { return tree.parents[v - 2]; };
   auto gone = [&](int v) { return v >= 2 && v < static_cast<int>(removed.size()) && removed[v]; };
@@ -192,7 +195,7 @@ tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<boo
   for (int v = 1; v <= n; ++v) {
     if (!gone(v)) number[v] = ++kept;
   }
-  tree_instance smaller;
+  instances::tree_instance smaller;
   smaller.k = tree.k;
   smaller.parents.reserve(static_cast<std::size_t>(kept > 0 ? kept - 1 : 0));
   for (int v = 2; v <= n; ++v) {
@@ -204,30 +207,33 @@ tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<boo
   return smaller;
 }
 
-tree_instance remove_vertices(const tree_instance& tree, int first, int count) {
+instances::tree_instance remove_vertices(const instances::tree_instance& tree, int first,
+                                         int count) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   std::vector<bool> removed(n + 1, false);
   for (int v = std::max(first, 2); v < first + count && v <= n; ++v) removed[v] = true;
   return remove_vertex_set(tree, removed);
 }
 
-tree_instance renumber_from_root(const tree_instance& tree) {
+instances::tree_instance renumber_from_root(const instances::tree_instance& tree) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   const std::vector<int> order = visiting_order(children_of(tree));
   std::vector<int> number(n + 1);
   for (int i = 0; i < n; ++i) number[order[i]] = i + 1;
-  tree_instance renumbered;
+  instances::tree_instance renumbered;
   renumbered.k = tree.k;
   renumbered.parents.resize(tree.parents.size());
   for (int v = 2; v <= n; ++v) renumbered.parents[number[v] - 2] = number[tree.parents[v - 2]];
   return renumbered;
 }
 
-tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_failing& test,
-                          std::size_t batch) {
-  auto text = [](const tree_instance& t) { return tree_text(t.parents, t.k); };
-  auto size = [](const tree_instance& t) { return static_cast<int>(t.parents.size()); };
-  auto remove = [](const tree_instance& t, int first, int count) {
+instances::tree_instance shrink_tree(instances::tree_instance tree, instances::int_range k_range,
+                                     const first_failing& test, std::size_t batch) {
+  auto text = [](const instances::tree_instance& t) {
+    return instances::tree_text(t.parents, t.k);
+  };
+  auto size = [](const instances::tree_instance& t) { return static_cast<int>(t.parents.size()); };
+  auto remove = [](const instances::tree_instance& t, int first, int count) {
     return remove_vertices(t, first + 2, count);
   };
   for (bool changed = true; changed;) {
@@ -237,16 +243,16 @@ tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_fai
     changed = tree.parents.size() != before;
     const std::vector<long long> ks = k_candidates(tree.k, k_range);
     auto make = [&](std::size_t i) {
-      tree_instance other = tree;
+      instances::tree_instance other = tree;
       other.k = ks[i];
       return other;
     };
-    if (auto found = first_of<tree_instance>(ks.size(), batch, make, text, test)) {
+    if (auto found = first_of<instances::tree_instance>(ks.size(), batch, make, text, test)) {
       tree = std::move(found->second);
       changed = true;
     }
   }
-  tree_instance renumbered = renumber_from_root(tree);
+  instances::tree_instance renumbered = renumber_from_root(tree);
   if (renumbered.parents != tree.parents && test({text(renumbered)})) tree = std::move(renumbered);
   return tree;
 }
@@ -291,4 +297,4 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
   return word;
 }
 
-}  // namespace instances
+}  // namespace shrinking

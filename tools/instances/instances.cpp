@@ -1,4 +1,4 @@
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace crosscheck {
+namespace text {
 
 // "1 run", "2 runs".
 std::string count_of(unsigned long long count, const char* one, const char* many);
@@ -15,4 +15,4 @@ std::string seconds_text(double seconds);
 // single quotes.
 std::string shell_quoted(const std::string& word);
 
-}  // namespace crosscheck
+}  // namespace text

@@ -1,11 +1,11 @@
-#include "tools/crosscheck/instance_check.h"
+#include "tools/generator/instance_check.h"
 
 #include <climits>
 
-#include "tools/instances.h"
-#include "tools/quoted.h"
+#include "tools/instances/instances.h"
+#include "tools/text/quoted.h"
 
-namespace crosscheck {
+namespace generators {
 namespace {
 
 // A token as the programs quote it: at most 24 bytes, unprintable bytes as \xHH, "..." after a
@@ -18,7 +18,7 @@ std::string quoted_token(std::string_view token) {
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       text += static_cast<char>(c);
     } else {
-      instances::add_escaped(text, c);
+      text::add_escaped(text, c);
     }
   }
   if (token.size() > shown_limit) text += "...";
@@ -74,4 +74,4 @@ std::optional<std::string> word_instance_problem(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace crosscheck
+}  // namespace generators

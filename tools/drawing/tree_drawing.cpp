@@ -1,4 +1,4 @@
-#include "tools/tree_drawing.h"
+#include "tools/drawing/tree_drawing.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace instances {
+namespace drawing {
 namespace {
 
 // The parent list turned around: the children of every vertex, which vertices the root
@@ -22,7 +22,7 @@ struct children_of {
   std::vector<char> reached;
   std::vector<int> cycle_starts;  // the smallest vertex of each cycle, in increasing order
 
-  explicit children_of(const parent_list& parents)
+  explicit children_of(const instances::parent_list& parents)
       : n(static_cast<int>(parents.size()) + 1),
         first(n + 2, 0),
         child(parents.size()),
@@ -129,7 +129,7 @@ bool locale_is_utf8() {
   return utf8;
 }
 
-std::string tree_drawing(const parent_list& parents, tree_lines lines) {
+std::string tree_drawing(const instances::parent_list& parents, tree_lines lines) {
   const children_of tree(parents);
   const line_pieces& pieces = lines == tree_lines::utf8 ? utf8_pieces : ascii_pieces;
   std::string text;
@@ -139,7 +139,7 @@ std::string tree_drawing(const parent_list& parents, tree_lines lines) {
   return text;
 }
 
-void write_dot(std::ostream& out, const parent_list& parents) {
+void write_dot(std::ostream& out, const instances::parent_list& parents) {
   const children_of tree(parents);
   std::string chunk = "digraph tree {\n  ordering=out;\n  node [shape=circle];\n  1;\n";
   auto flush = [&out, &chunk](std::size_t at_least) {
@@ -168,21 +168,23 @@ void write_dot(std::ostream& out, const parent_list& parents) {
   flush(0);
 }
 
-std::string dot_text(const parent_list& parents) {
+std::string dot_text(const instances::parent_list& parents) {
   std::ostringstream text;
   write_dot(text, parents);
   return text.str();
 }
 
-std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices) {
+std::optional<instances::parent_list> parents_of_text(std::string_view text,
+                                                      long long max_vertices) {
   // Reads the next whitespace-separated decimal integer; false at the end or on anything else.
   auto next = [&text](long long& value) {
-    return parse_decimal(next_token(text), value) == decimal_status::ok;
+    return instances::parse_decimal(instances::next_token(text), value) ==
+           instances::decimal_status::ok;
   };
   long long n = 0;
   long long k = 0;
   if (!next(n) || !next(k) || n < 1 || n > max_vertices) return std::nullopt;
-  parent_list parents(static_cast<std::size_t>(n - 1));
+  instances::parent_list parents(static_cast<std::size_t>(n - 1));
   for (int& p : parents) {
     long long entry = 0;
     if (!next(entry) || entry < 1 || entry > n) return std::nullopt;
@@ -193,14 +195,14 @@ std::optional<parent_list> parents_of_text(std::string_view text, long long max_
 }
 
 svg_rendering render_svg(const std::string& dot_program, const std::string& dot_file,
-                         double timeout_seconds, child_groups* groups, long long tag) {
-  child_options options;
+                         double timeout_seconds, process::child_groups* groups, long long tag) {
+  process::child_options options;
   options.args = {"-Tsvg", dot_file};
   options.timeout_seconds = timeout_seconds;
   options.groups = groups;
   options.tag = tag;
   options.kept_bytes = 1 << 26;
-  child_result ended = run_child(dot_program, options);
+  process::child_result ended = process::run_child(dot_program, options);
   svg_rendering rendering;
   if (!ended.start_error.empty()) {
     rendering.error = "cannot run " + dot_program + ": " + ended.start_error;
@@ -226,4 +228,4 @@ svg_rendering render_svg(const std::string& dot_program, const std::string& dot_
   return rendering;
 }
 
-}  // namespace instances
+}  // namespace drawing

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/child_process.h"
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
+#include "tools/process/child_process.h"
 
-namespace instances {
+namespace drawing {
 
 // The characters of the tree lines: box drawing, or plain ASCII.
 enum class tree_lines { utf8, ascii };
@@ -38,20 +38,21 @@ bool locale_is_utf8();
 //   └── 7
 //       ├── 5 (back to 5: a cycle)
 //       └── 8
-std::string tree_drawing(const parent_list& parents, tree_lines lines);
+std::string tree_drawing(const instances::parent_list& parents, tree_lines lines);
 
 // The Graphviz graph ("digraph tree"): a node per vertex named by its number, an edge from each
 // parent to each of its children, the edges of a parent in increasing number of the child (kept
 // in that order from left to right), and the vertices that vertex 1 does not reach in a cluster
 // of their own, "cluster_unreached", labelled "not reached from vertex 1". The same list always
 // gives the same text. write_dot writes it piece by piece and stops once `out` has failed.
-void write_dot(std::ostream& out, const parent_list& parents);
-std::string dot_text(const parent_list& parents);
+void write_dot(std::ostream& out, const instances::parent_list& parents);
+std::string dot_text(const instances::parent_list& parents);
 
 // The parent list of a tree instance text ("n K", then the parents of vertices 2..n; what follows
 // is not read, as by the programs), or nothing when the text is not one, has a parent entry
 // outside 1..n, or has more than `max_vertices` vertices.
-std::optional<parent_list> parents_of_text(std::string_view text, long long max_vertices);
+std::optional<instances::parent_list> parents_of_text(std::string_view text,
+                                                      long long max_vertices);
 
 // What rendering a graph gave: the SVG text, or why there is none (one line, empty on success).
 struct svg_rendering {
@@ -63,6 +64,7 @@ struct svg_rendering {
 // `timeout_seconds` and, when `groups` is given, registered there under `tag`) and returns the
 // SVG that it writes on standard output.
 svg_rendering render_svg(const std::string& dot_program, const std::string& dot_file,
-                         double timeout_seconds, child_groups* groups = nullptr, long long tag = 0);
+                         double timeout_seconds, process::child_groups* groups = nullptr,
+                         long long tag = 0);
 
-}  // namespace instances
+}  // namespace drawing

@@ -1,4 +1,4 @@
-#include "tools/instance_options.h"
+#include "tools/instances/instance_options.h"
 
 #include <unistd.h>
 

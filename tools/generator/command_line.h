@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crosscheck {
+namespace generators {
 
 // The words of `text`, or the reason it cannot be split. Words are separated by blanks, tabs
 // and newlines; '...' holds everything literally up to the next '; "..." holds everything up to
@@ -34,4 +34,4 @@ std::vector<std::string> command_with_seed(const std::vector<std::string>& words
 // command.
 std::string shell_line(const std::vector<std::string>& words);
 
-}  // namespace crosscheck
+}  // namespace generators

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
-namespace instances {
+namespace shrinking {
 
 // Tests candidate instance texts (as tree_text or word_text give them) in order, and returns
 // the index of the first that fails, or nothing when none does. It may throw to end shrinking
@@ -22,13 +22,15 @@ using first_failing = std::function<std::optional<std::size_t>(const std::vector
 // Removes the vertices marked in `removed` (indexed by input number; the root is never
 // removed) and renumbers the others in order; a child of a removed vertex moves to its nearest
 // ancestor that is kept, or to the root when a cycle of removed vertices leaves it none.
-tree_instance remove_vertex_set(const tree_instance& tree, const std::vector<bool>& removed);
+instances::tree_instance remove_vertex_set(const instances::tree_instance& tree,
+                                           const std::vector<bool>& removed);
 // The same for the vertices first..first+count-1 (input numbers, first >= 2).
-tree_instance remove_vertices(const tree_instance& tree, int first, int count);
+instances::tree_instance remove_vertices(const instances::tree_instance& tree, int first,
+                                         int count);
 
 // Renumbers the vertices in breadth-first order from the root, children in list order, so that
 // parents precede children; vertices the root does not reach follow in their old order.
-tree_instance renumber_from_root(const tree_instance& tree);
+instances::tree_instance renumber_from_root(const instances::tree_instance& tree);
 
 // A tree instance from which no vertex can be removed, and whose K cannot step towards the
 // simplest K of `k_range` (0 when the range holds it, else its end nearest to 0), without the
@@ -38,8 +40,8 @@ tree_instance renumber_from_root(const tree_instance& tree);
 // vertices. K moves to that simplest K at once if it can, else by steps of half its distance, a
 // quarter, and so on. K stays in its range because the programs may agree only there. `tree` must
 // fail; candidates go to `test` in batches of up to `batch`.
-tree_instance shrink_tree(tree_instance tree, int_range k_range, const first_failing& test,
-                          std::size_t batch);
+instances::tree_instance shrink_tree(instances::tree_instance tree, instances::int_range k_range,
+                                     const first_failing& test, std::size_t batch);
 
 // A word from which no byte can be removed, and in which no byte can be replaced by a simpler
 // byte of `alphabet` (a letter before a digit before anything else), without the check passing.
@@ -50,4 +52,4 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
 // The text of a word instance: the word and a newline.
 std::string word_text(const std::string& word);
 
-}  // namespace instances
+}  // namespace shrinking

@@ -1,4 +1,4 @@
-#include "tools/child_process.h"
+#include "tools/process/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace instances {
+namespace process {
 namespace {
 
 using clock = std::chrono::steady_clock;
@@ -433,4 +433,4 @@ void end_strays() {
   }
 }
 
-}  // namespace instances
+}  // namespace process

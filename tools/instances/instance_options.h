@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "tools/instances.h"
+#include "tools/instances/instances.h"
 
 namespace instances {
 

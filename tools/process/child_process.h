@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace instances {
+namespace process {
 
 // How long the streams of a program that has ended are still read.
 inline constexpr double stream_grace_seconds = 0.1;
@@ -157,4 +157,4 @@ void adopt_orphans();
 // no run_child is running.
 void end_strays();
 
-}  // namespace instances
+}  // namespace process

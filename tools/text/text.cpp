@@ -1,8 +1,8 @@
-#include "tools/crosscheck/text.h"
+#include "tools/text/text.h"
 
 #include <cstdio>
 
-namespace crosscheck {
+namespace text {
 
 std::string count_of(unsigned long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -24,4 +24,4 @@ std::string shell_quoted(const std::string& word) {
   return quoted + "'";
 }
 
-}  // namespace crosscheck
+}  // namespace text
