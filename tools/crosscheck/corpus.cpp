@@ -87,8 +87,12 @@ int read_whole_file(const std::string& path, std::string& content) {
 bool keep_file(report_context& context, const std::string& path, const std::string& content) {
   const int error = write_file(path, content);
   if (error == 0) return true;
-  std::fprintf(stderr, "crosscheck: cannot write %s: %s\n", path.c_str(), std::strerror(error));
   context.write_failed = true;
+  if (std::find(context.unwritten.begin(), context.unwritten.end(), path) ==
+      context.unwritten.end()) {
+    std::fprintf(stderr, "crosscheck: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+    context.unwritten.push_back(path);
+  }
   return false;
 }
 
@@ -117,11 +121,18 @@ void keep_graph(report_context& context, const std::string& base, const std::str
     }
   }
   if (context.dot_program->empty()) return;
+  const std::string picture = base + ".svg";
+  auto interrupted = [&] {
+    std::fprintf(stderr, "crosscheck: %s is not rendered: %s; the graph is in %s\n",
+                 picture.c_str(), interruption().c_str(), graph.c_str());
+  };
+  if (interrupted_by.load() != 0) return interrupted();
   // Under the tag below every cut, so that only an interruption ends it early.
   const drawing::svg_rendering rendering = drawing::render_svg(
       *context.dot_program, graph, render_seconds, context.settings->groups, LLONG_MIN);
-  const std::string picture = base + ".svg";
-  if (!rendering.error.empty()) {
+  if (rendering.cancelled && interrupted_by.load() != 0) {
+    interrupted();
+  } else if (!rendering.error.empty()) {
     std::fprintf(stderr, "crosscheck: cannot render %s: %s\n", picture.c_str(),
                  rendering.error.c_str());
   } else {

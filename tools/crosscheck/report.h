@@ -30,6 +30,7 @@ struct report_context {
   std::string save;     // or empty
   std::string corpus;   // or empty
   bool write_failed = false;
+  std::vector<std::string> unwritten = {};  // the files that could not be written, each said once
   bool draw = true;  // off with --no-draw
   drawing::tree_lines lines = drawing::tree_lines::ascii;
   std::optional<std::string> dot_program =

@@ -256,6 +256,21 @@ const char* const alphabets_help =
     "  admissible   every byte below 0x7B (\"{\")\n"
     "  bytes        every byte\n";
 
+namespace {
+
+// The option library's message about an option given more than once ("--seed: At Most 1
+// required but received 2") in words of our own; any other message as it is.
+std::string own_words(const std::string& message) {
+  const std::string library = ": At Most 1 required but received ";
+  const std::size_t at = message.find(library);
+  if (at == std::string::npos) return message;
+  const std::string times = message.substr(at + library.size());
+  return message.substr(0, at) + " is given " + (times == "2" ? "twice" : times + " times") +
+         "; give it once";
+}
+
+}  // namespace
+
 int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors) {
   const bool stdout_closed = (closed_descriptors & (1 << STDOUT_FILENO)) != 0;
   try {
@@ -273,7 +288,8 @@ int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors
     return write_output(std::string(version.what()) + "\n", "version", app, stdout_closed) ? 0 : 2;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return 0;
-    std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(), one_line(error.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(),
+                 one_line(own_words(error.what())).c_str());
     return 2;
   }
   return -1;
