@@ -206,6 +206,24 @@ bool prepare_outputs(const std::string& save, const std::string& corpus) {
   return true;
 }
 
+std::string corpus_name_of(const report_context& context, unsigned long long run) {
+  const std::string name = context.source->corpus_name(run);
+  if (context.corpus.empty()) return name;
+  // Names carry a hash of the campaign's instances; should two campaigns' hashes ever meet, the
+  // later one takes the next free name rather than overwrite a file of the other.
+  const std::string own = "\ninstances: " + context.source->instances_text() + "\n";
+  for (int i = 1;; ++i) {
+    const std::string candidate = i == 1 ? name : name + "-" + std::to_string(i);
+    const std::string base = context.corpus + "/" + candidate;
+    std::string about;
+    struct stat info {};
+    if (lstat((base + ".in").c_str(), &info) != 0 ||
+        (read_whole_file(base + ".txt", about) == 0 && about.find(own) != std::string::npos)) {
+      return candidate;
+    }
+  }
+}
+
 void keep_in_corpus(report_context& context, const std::string& name, const failure& f,
                     const std::string& where) {
   if (context.corpus.empty()) return;
@@ -215,6 +233,7 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
   const std::string label = context.source->label();
   about += label.rfind("seed ", 0) == 0 ? "seed: " + label.substr(5) + "\n"
                                         : "campaign: " + label + "\n";
+  about += "instances: " + context.source->instances_text() + "\n";
   about += where + "\n";
   about += "kind: " + std::string(kind_names[static_cast<int>(f.why.kind)]) + "\n";
   about += "failure: " + f.why.reason + "\n";

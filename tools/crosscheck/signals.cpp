@@ -54,7 +54,9 @@ std::string interruption() {
   return "interrupted by " + name;
 }
 
-std::string interrupted_text() { return "crosscheck: " + interruption(); }
+std::string interrupted_text() {
+  return "crosscheck: " + interruption();
+}
 
 int interrupted_status() {
   const int signal_number = interrupted_by.load();

@@ -8,10 +8,11 @@ namespace crosscheck {
 
 void add_source_options(CLI::App& app, crosscheck_options& options,
                         std::string& generator_command) {
-  app.add_option("--generator", generator_command,
-                 "a program of your own that prints one instance of the family: 'COMMAND "
-                 "ARG...', split as a shell splits words and run without a shell; every {seed} "
-                 "in an argument becomes the seed of the run, or the seed is added as the last argument")
+  app.add_option(
+         "--generator", generator_command,
+         "a program of your own that prints one instance of the family: 'COMMAND "
+         "ARG...', split as a shell splits words and run without a shell; every {seed} "
+         "in an argument becomes the seed of the run, or the seed is added as the last argument")
       ->type_name("'COMMAND ARG...'");
   app.add_flag("--all", options.all,
                "every instance within the ranges of --n and --k, or of --length and --alphabet, "

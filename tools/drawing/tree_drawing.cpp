@@ -214,8 +214,8 @@ svg_rendering render_svg(const std::string& dot_program, const std::string& dot_
     const std::string cause = ended.start_error.substr(ended.start_error.find(": ") + 2);
     rendering.error = dot_program + " does not start: " + cause;
   } else if (ended.output_cut || !ended.out.whole()) {
-    rendering.error = dot_program + " wrote more than " + std::to_string(svg_bytes) +
-                      " bytes and was stopped";
+    rendering.error =
+        dot_program + " wrote more than " + std::to_string(svg_bytes) + " bytes and was stopped";
   } else if (ended.timed_out) {
     rendering.error = dot_program + " ran longer than " + text::seconds_text(timeout_seconds) +
                       " s and was killed";
