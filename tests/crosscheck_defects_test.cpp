@@ -170,7 +170,9 @@ TEST(CrosscheckDefects, SaveKeepsTheModeAndTheLink) {
     std::ofstream(target) << "old\n";
     ASSERT_EQ(chmod(target.c_str(), 0604), 0);
     const std::string save = link ? folder.path() + "/link.in" : target;
-    if (link) ASSERT_EQ(symlink("target.in", save.c_str()), 0);
+    if (link) {
+      ASSERT_EQ(symlink("target.in", save.c_str()), 0);
+    }
     const auto found = run_tool("crosscheck", with(planted, {"--save", save}));
     EXPECT_EQ(found.exit_code, 1) << found.err;
     EXPECT_EQ(folder.read("target.in"), "ba\n");

@@ -311,13 +311,32 @@ TEST(InstanceGen, FormatIsATreeOption) {
 }
 
 #ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
-// A graph holds its tree: one too large for memory ends with instance_gen's one line.
+// A graph holds its tree: one whose largest tree cannot be held is refused up front, with the
+// figures, rather than ended by the kernel; the text format takes no memory per vertex.
 TEST(InstanceGen, GraphTooLargeToHold) {
-  const auto result = testing_support::run_path(
-      "/bin/sh", {"-c", "ulimit -v 65536; exec \"$0\" tree --n 100000000 --format dot > /dev/null",
-                  program_path("instance_gen")});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "instance_gen: out of memory: the instance is too large to hold\n");
+  const struct {
+    const char* n;
+    const char* format;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"100000000", "dot", 2,
+       "instance_gen: --n 100000000: the graph takes 2.4 GB of memory, more than the "
+       "address-space limit's 0.1 GB allows (--format text takes none)\n"},
+      {"1..1073741824", "dot", 2,
+       "instance_gen: --n 1..1073741824: the graph takes 25.8 GB of memory, more than the "
+       "address-space limit's 0.1 GB allows (--format text takes none)\n"},
+      {"1000000", "text", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    const auto result = testing_support::run_path(
+        "/bin/sh",
+        {"-c", "ulimit -v 131072; exec \"$0\" tree --n \"$1\" --format \"$2\" > /dev/null",
+         program_path("instance_gen"), c.n, c.format});
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 #endif
 
