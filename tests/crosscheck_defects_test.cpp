@@ -247,8 +247,10 @@ TEST(CrosscheckDefects, SignalDuringShrinkingEndsWithItsStatus) {
                               " while shrinking (seed 1); instance shrunk from "),
               std::string::npos)
         << out.read();
-    const std::string shrunk =
-        corpus.path() + "/" + testing_support::hashed(corpus, "tree-seed1-HASH-run1-shrunk.dot");
+    const std::string shrunk_name =
+        testing_support::hashed(corpus, "tree-seed1-HASH-run1-shrunk.dot");
+    ASSERT_NE(shrunk_name, "") << err.read();
+    const std::string shrunk = corpus.path() + "/" + shrunk_name;
     EXPECT_EQ(err.read(), "crosscheck: " + shrunk.substr(0, shrunk.size() - 4) +
                               ".svg is not rendered: interrupted by " + c.name +
                               "; the graph is in " + shrunk + "\n");
