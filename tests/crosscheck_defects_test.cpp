@@ -21,6 +21,7 @@
 
 namespace {
 
+using testing_support::count_of;
 using testing_support::expect_all_gone;
 using testing_support::pids_in;
 using testing_support::program_path;
@@ -101,11 +102,11 @@ TEST(CrosscheckDefects, FullDiskLeavesNoBrokenFile) {
 
   const auto found = run_tool("crosscheck", with(planted, {"--corpus", corpus, "--save", saved}));
   EXPECT_EQ(found.exit_code, 2);
-  EXPECT_NE(found.err.find("crosscheck: cannot write " + saved + ": No space left on device\n"),
-            std::string::npos)
-      << found.err;
-  EXPECT_NE(found.err.find("crosscheck: cannot write " + corpus +
-                           "/word-seed5-run1.in: No space left on device\n"),
+  // Each file that cannot be written is named once, though --save is written twice.
+  const std::string no_space = ": No space left on device\n";
+  EXPECT_EQ(count_of(found.err, "crosscheck: cannot write " + saved + no_space), 1u) << found.err;
+  EXPECT_EQ(count_of(found.err, "-run1.in" + no_space), 1u) << found.err;
+  EXPECT_NE(found.err.find("crosscheck: cannot write " + corpus + "/word-seed5-"),
             std::string::npos)
       << found.err;
   EXPECT_NE(found.out.find("instance shrunk from "), std::string::npos) << found.out;
@@ -159,6 +160,105 @@ TEST(CrosscheckDefects, SaveFileIsLeftAsItWasWhenNothingFails) {
   }
 }
 
+// --save replaces the file whole but keeps what it was: an existing file's mode, and a link,
+// which still names the file it named, now holding the instance.
+TEST(CrosscheckDefects, SaveKeepsTheModeAndTheLink) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "through a link" : "an existing file");
+    const temp_folder folder;
+    const std::string target = folder.path() + "/target.in";
+    std::ofstream(target) << "old\n";
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    const std::string save = link ? folder.path() + "/link.in" : target;
+    if (link) {
+      ASSERT_EQ(symlink("target.in", save.c_str()), 0);
+    }
+    const auto found = run_tool("crosscheck", with(planted, {"--save", save}));
+    EXPECT_EQ(found.exit_code, 1) << found.err;
+    EXPECT_EQ(folder.read("target.in"), "ba\n");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    ASSERT_EQ(lstat(save.c_str(), &info), 0);
+    EXPECT_EQ(S_ISLNK(info.st_mode), link);
+    EXPECT_EQ(folder.files(true).size(), link ? 2u : 1u);
+  }
+}
+
+struct shrinking_signal_case {
+  int signal;
+  const char* name;
+};
+
+// A signal during shrinking ends crosscheck with 128 + the signal, after the report of what was
+// found; the shrunk instance is kept with its graph, and the picture that dot (a stand-in here)
+// could not draw is named as not rendered because of the interruption.
+TEST(CrosscheckDefects, SignalDuringShrinkingEndsWithItsStatus) {
+  for (const shrinking_signal_case& c :
+       {shrinking_signal_case{SIGINT, "SIGINT"}, shrinking_signal_case{SIGTERM, "SIGTERM"}}) {
+    SCOPED_TRACE(c.name);
+    temp_file pids;
+    temp_file calls;
+    temp_file out;
+    temp_file err;
+    const temp_folder corpus;
+    const temp_folder programs;
+    const std::string dot = programs.path() + "/dot";
+    std::ofstream(dot) << "#!/bin/sh\necho '<svg/>'\n";
+    ASSERT_EQ(chmod(dot.c_str(), 0755), 0);
+    // Wrong at once; from the third call on (shrinking's first candidate), it waits.
+    const script wrong_then_slow("echo x >> " + calls.path() + "\nif [ $(wc -l < " + calls.path() +
+                                 ") -ge 3 ]; then echo $$ >> " + pids.path() +
+                                 "; exec sleep 30; fi\ncat > /dev/null\necho wrong\n");
+    const testing_support::scoped_environment path("PATH", programs.path() + ":/usr/bin:/bin");
+    const pid_t child =
+        testing_support::start_with_output({"/bin/sh",
+                                            "-c",
+                                            "exec 2> \"$0\"; exec \"$@\"",
+                                            err.path(),
+                                            program_path("crosscheck"),
+                                            "--family",
+                                            "tree",
+                                            "--n",
+                                            "5..9",
+                                            "--runs",
+                                            "1",
+                                            "--seed",
+                                            "1",
+                                            "--quiet",
+                                            "--jobs",
+                                            "1",
+                                            "--corpus",
+                                            corpus.path(),
+                                            "--programs",
+                                            "tree_count_pairs," + wrong_then_slow.path()},
+                                           out.path());
+    ASSERT_GE(child, 0);
+    for (int i = 0; i < 1000 && pids_in(pids).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(pids_in(pids).empty());
+    kill(child, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    EXPECT_NE(out.read().find(std::string("crosscheck: interrupted by ") + c.name +
+                              " while shrinking (seed 1); instance shrunk from "),
+              std::string::npos)
+        << out.read();
+    const std::string shrunk_name =
+        testing_support::hashed(corpus, "tree-seed1-HASH-run1-shrunk.dot");
+    ASSERT_NE(shrunk_name, "") << err.read();
+    const std::string shrunk = corpus.path() + "/" + shrunk_name;
+    EXPECT_EQ(err.read(), "crosscheck: " + shrunk.substr(0, shrunk.size() - 4) +
+                              ".svg is not rendered: interrupted by " + c.name +
+                              "; the graph is in " + shrunk + "\n");
+    EXPECT_EQ(corpus.read(testing_support::hashed(corpus, "tree-seed1-HASH-run1.svg")), "<svg/>\n");
+    expect_all_gone(pids);
+  }
+}
+
 // More jobs than the limit of open files allows are capped, with a note, rather than blamed on
 // a program; a soft limit below the hard one is raised first.
 TEST(CrosscheckDefects, JobsFitTheLimitOfOpenFiles) {
@@ -180,6 +280,13 @@ TEST(CrosscheckDefects, JobsFitTheLimitOfOpenFiles) {
   const std::string limit = ": the limit of open files is 256\n";
   ASSERT_GE(capped.err.size(), limit.size());
   EXPECT_EQ(capped.err.substr(capped.err.size() - limit.size()), limit) << capped.err;
+  // Each job holds 8 descriptors, and 16 stay free besides the 3 standard ones: 29 jobs.
+  const std::string cap = "capped at ";
+  const std::size_t at = capped.err.find(cap);
+  ASSERT_NE(at, std::string::npos);
+  const int allowed = std::atoi(capped.err.c_str() + at + cap.size());
+  EXPECT_GE(allowed, 1) << capped.err;
+  EXPECT_LE(allowed, (256 - 3 - 16) / 8) << capped.err;
 
   const auto raised = run_crosscheck_after("ulimit -S -n 64", args);
   EXPECT_EQ(raised.exit_code, 0) << raised.err;

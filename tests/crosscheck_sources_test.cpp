@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,9 @@ TEST(GeneratorCommand, TakesTheSeedWhereMarkedOrLast) {
                                           "$x",           "\\",  "\"",   "plain"};
   EXPECT_EQ(generators::shell_line(words), "instance_gen 'a b' 'it'\\''s' '' '$x' '\\' '\"' plain");
   EXPECT_EQ(generators::split_command(generators::shell_line(words)).words, words);
+  // A control byte is escaped, so that the line stays one line.
+  EXPECT_EQ(generators::shell_line({"gen", "a\nb", "it's\t\x7f\\"}),
+            "gen $'a\\nb' $'it\\'s\\t\\x7F\\\\'");
 }
 
 // Every parent sequence of n vertices, parent of vertex 2 first.
@@ -189,6 +193,8 @@ TEST(InstanceCheck, NamesWhatIsWrongAsTheProgramsDo) {
       {"3 3 1 \x01\xff", "parent of vertex 3 is not an integer: \"\\x01\\xFF\""},
       {"3 3 1 1234567890123456789012345x",
        "parent of vertex 3 is not an integer: \"123456789012345678901234...\""},
+      {"3 3 1 12345678901234567890123x",
+       "parent of vertex 3 is not an integer: \"12345678901234567890123x\""},
       {"3 2147483648 1 1", "K is outside the signed 32-bit range"},
       {"-2147483649 3", "n is outside the signed 32-bit range"},
   };
@@ -255,7 +261,9 @@ struct generator_case {
   const char* name;
   std::string body;  // of the generator script
   std::vector<std::string> args;
-  std::string problem;  // what the paragraph ends with
+  std::string problem;             // what the paragraph ends with
+  std::string argument = "'a b'";  // of the generator, before {seed}
+  std::string shown = "'a b'";     // that argument in the paragraph
 };
 
 // A generator that fails stops crosscheck with one paragraph: the run, the seed, the command as
@@ -283,6 +291,12 @@ TEST(CrosscheckGenerator, FailuresStopCrosscheck) {
        "exec yes 1\n",
        {"--timeout", "600"},
        "it printed more than 67108864 bytes and was stopped"},
+      {"a newline in an argument, shown escaped on the one line",
+       "exit 3\n",
+       {},
+       "it ended with exit status 3",
+       "'a\nb'",
+       "$'a\\nb'"},
   };
   for (const generator_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,17 +309,22 @@ TEST(CrosscheckGenerator, FailuresStopCrosscheck) {
                                      "4",
                                      "--quiet",
                                      "--generator",
-                                     generator.path() + " 'a b' {seed}",
+                                     generator.path() + " " + c.argument + " {seed}",
                                      "--programs",
                                      "tree_count_pairs,wrong_answer"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto result = run_tool("crosscheck", args);
-    EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.out, "");
-    const std::string seed = seed_after(result.err, "(seed ");
-    EXPECT_FALSE(seed.empty()) << result.err;
-    EXPECT_EQ(result.err, "crosscheck: the generator failed on run 1 (seed " + seed + "): " +
-                              generator.path() + " 'a b' " + seed + ": " + c.problem + "\n");
+    // Under a bound of its own: a generator's endless output is stopped at once, not at
+    // --timeout.
+    const auto start = std::chrono::steady_clock::now();
+    const auto ended = testing_support::run_guarded(program_path("crosscheck"), args);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(ended.exit_code, 2);
+    EXPECT_EQ(ended.out.kept, "");
+    const std::string& err = ended.err.kept;
+    const std::string seed = seed_after(err, "(seed ");
+    EXPECT_FALSE(seed.empty()) << err;
+    EXPECT_EQ(err, "crosscheck: the generator failed on run 1 (seed " + seed + "): " +
+                       generator.path() + " " + c.shown + " " + seed + ": " + c.problem + "\n");
   }
   // A file that cannot be executed (no #! line) is named with its cause, said once.
   const temp_file no_interpreter("echo 3 3\n");
@@ -382,9 +401,11 @@ TEST(CrosscheckGenerator, FailureNamesTheCommandAndKeepsTheBytes) {
   // Run 1, then once more for the same seed.
   EXPECT_EQ(calls.read(), "--seed=" + seed + " x\n--seed=" + seed + " x\n");
   EXPECT_EQ(saved.read(), " 5  3\n1\t1 1 1");
-  EXPECT_EQ(corpus.read("tree-seed9-run1.in"), " 5  3\n1\t1 1 1");
-  EXPECT_NE(corpus.read("tree-seed9-run1.txt").find("\ngenerator: " + star.path()),
-            std::string::npos);
+  const std::string kept = testing_support::hashed(corpus, "tree-seed9-HASH-run1.in");
+  EXPECT_EQ(corpus.read(kept), " 5  3\n1\t1 1 1");
+  EXPECT_NE(
+      corpus.read(kept.substr(0, kept.size() - 3) + ".txt").find("\ngenerator: " + star.path()),
+      std::string::npos);
 }
 
 // A word is the first token of the output: shrinking starts from it, without the whitespace
@@ -498,18 +519,30 @@ TEST(CrosscheckAll, InterruptionNamesTheCampaign) {
       << report;
   testing_support::expect_all_gone(pids);
   // The kept failure names the campaign the same way.
-  EXPECT_NE(corpus.read("tree-all-run1.txt").find("\ncampaign: every instance, shard 1/2\n"),
-            std::string::npos)
-      << corpus.read("tree-all-run1.txt");
+  const std::string about = corpus.read(testing_support::hashed(corpus, "tree-all-HASH-run1.txt"));
+  EXPECT_NE(about.find("\ncampaign: every instance, shard 1/2\n"), std::string::npos) << about;
 }
 
 struct usage_case {
   std::vector<std::string> args;
-  const char* message;
+  std::string message;
 };
 
 TEST(CrosscheckSources, UsageErrorsAreReported) {
+  const temp_file not_executable("#!/bin/sh\necho 1 3\n");
+  chmod(not_executable.path().c_str(), 0644);
   const usage_case cases[] = {
+      {{"--generator", "\"\" {seed}"}, "crosscheck: --generator: the program's name is empty\n"},
+      {{"--generator", "./gen-{seed}.sh"},
+       "crosscheck: --generator: {seed} stands in the program's name; it goes in an argument\n"},
+      {{"--generator", not_executable.path()},
+       "crosscheck: --generator: cannot run " + not_executable.path() + ": Permission denied\n"},
+      {{"--all", "--n", "40"},
+       "crosscheck: --all: the ranges hold more than 340282366920938463463374607431768211454 "
+       "instances, more than 10^12\n"},
+      {{"--all", "--n", "100"},
+       "crosscheck: --all: the ranges hold more than 340282366920938463463374607431768211454 "
+       "instances, more than 10^12\n"},
       {{"--generator", "instance_gen", "--n", "5"},
        "crosscheck: --n does not apply with --generator\n"},
       {{"--generator", "instance_gen", "--relabel"},
@@ -608,30 +641,110 @@ TEST(CrosscheckShard, ShardsTogetherAreTheWholeCampaign) {
   }
 }
 
-// Shards sharing a corpus folder: each kept failure of another campaign is checked by one shard
-// only, and the campaign's own by none (its runs make them again).
+// Shards sharing a corpus folder: each kept failure of another campaign, or under an older
+// name, is checked by one shard only, and the campaign's own by none (its runs make them again);
+// a hidden file is being written and is checked by none. A whole campaign checks all but the
+// hidden one. The programs agree and record what they read: the kept instances differ in K.
 TEST(CrosscheckShard, EachCorpusFileIsCheckedByOneShard) {
   const temp_folder corpus;
-  for (const char* name : {"tree-old.in", "tree-seed5-run1.in"}) {
-    const std::string path = corpus.path() + "/" + name;
-    FILE* file = fopen(path.c_str(), "w");
+  auto write = [&](const std::string& name, const std::string& text) {
+    FILE* file = fopen((corpus.path() + "/" + name).c_str(), "w");
     ASSERT_NE(file, nullptr);
-    fputs("3 3\n1 1\n", file);
+    fputs(text.c_str(), file);
     fclose(file);
+  };
+  const std::vector<std::string> campaign = {
+      "--family",    "tree",    "--runs", "8",         "--seed",   "5",          "--quiet",
+      "--no-shrink", "--shape", "random", "--no-draw", "--corpus", corpus.path()};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), campaign.begin(), campaign.end());
+    return more;
+  };
+  // The campaign's own failure; its instance is then marked by K = 98.
+  ASSERT_EQ(run_tool("crosscheck", with({"--programs", "tree_count_pairs,wrong_answer"})).exit_code,
+            1);
+  std::string own;
+  for (const std::string& name : corpus.files()) {
+    if (name.ends_with(".in")) own = name;
   }
-  int replayed = 0;
-  for (const char* part : {"1/4", "2/4", "3/4", "4/4"}) {
-    const auto result =
-        run_tool("crosscheck", {"--family", "tree", "--runs", "8", "--seed", "5", "--quiet",
-                                "--no-shrink", "--shape", "path", "--corpus", corpus.path(),
-                                "--shard", part, "--programs", "tree_count_pairs,wrong_answer"});
-    EXPECT_EQ(result.out.find("tree-seed5-run1.in"), std::string::npos) << result.out;
-    if (result.out.find("on the corpus instance " + corpus.path() + "/tree-old.in") !=
-        std::string::npos) {
-      ++replayed;
+  ASSERT_EQ(testing_support::unhashed(own).rfind("tree-seed5-HASH-run", 0), 0u) << own;
+  write(own, "1 98\n");
+  write(".tree-hidden.in", "1 99\n");
+  // One file for each residue of the hash modulo 4, from names as older versions wrote them.
+  std::vector<std::string> residue(4);
+  for (int i = 0; std::count(residue.begin(), residue.end(), "") > 0; ++i) {
+    ASSERT_LT(i, 1000);
+    const std::string name = i % 2 == 0 ? "tree-seed5-run" + std::to_string(i / 2 + 1) + ".in"
+                                        : "tree-all-run" + std::to_string(i / 2 + 1) + ".in";
+    for (unsigned long long r = 1; r <= 4; ++r) {
+      if (crosscheck::shard{r, 4}.takes(name) && residue[r - 1].empty()) residue[r - 1] = name;
     }
   }
-  EXPECT_EQ(replayed, 1);
+  for (int r = 0; r < 4; ++r) write(residue[r], "1 " + std::to_string(10 + r) + "\n");
+  // The values of K among the instances that the programs read, as the lines "1 K".
+  auto kept_read = [&](const std::string& part) {
+    temp_file log;
+    const script recorder("cat >> " + log.path() + "\n");
+    std::vector<std::string> args = with({"--programs", recorder.path() + ",/bin/true"});
+    if (!part.empty()) args.insert(args.end(), {"--shard", part});
+    EXPECT_EQ(run_tool("crosscheck", args).exit_code, 0) << part;
+    std::set<std::string> seen;
+    for (const std::string& line : sorted_lines(log.read())) {
+      if (line.rfind("1 ", 0) == 0 && line.size() == 4) seen.insert(line.substr(2));
+    }
+    return seen;
+  };
+  EXPECT_EQ(kept_read(""), (std::set<std::string>{"10", "11", "12", "13", "98"}));
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(residue[r]);
+    EXPECT_EQ(kept_read(std::to_string(r + 1) + "/4"),
+              std::set<std::string>{std::to_string(10 + r)});
+  }
+}
+
+struct two_campaigns_case {
+  const char* name;
+  std::vector<std::string> first;  // fails on K = 4
+  std::vector<std::string> then;   // fails on K = 5, on the same run
+};
+
+// Two campaigns of other instances in one corpus folder keep each other's files: the second
+// neither overwrites the first's nor takes it for its own.
+TEST(CrosscheckCorpus, CampaignsKeepEachOthersFiles) {
+  const script fails_on_k5("input=$(cat)\nset -- $input\nif [ \"$2\" = 5 ]; then program=" +
+                           program_path("wrong_answer") +
+                           "; else program=" + program_path("tree_count_pairs") +
+                           "; fi\nprintf '%s\\n' \"$input\" | \"$program\"\n");
+  const script star_k4("echo '4 4 1 1 1'\n");
+  const script star_k5("echo '4 5 1 1 1'\n");
+  const two_campaigns_case cases[] = {
+      {"every instance, then a shard of other K",
+       {"--all", "--n", "1..7", "--k", "4"},
+       {"--all", "--n", "1..7", "--k", "5", "--shard", "2/2"}},
+      {"one seed, other ranges", {"--seed", "5", "--k", "4"}, {"--seed", "5", "--k", "5"}},
+      {"one seed, other generators",
+       {"--seed", "5", "--generator", star_k4.path()},
+       {"--seed", "5", "--generator", star_k5.path()}},
+  };
+  for (const two_campaigns_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const temp_folder corpus;
+    auto run = [&](std::vector<std::string> args, const std::string& programs) {
+      args.insert(args.end(), {"--family", "tree", "--quiet", "--no-shrink", "--no-draw",
+                               "--corpus", corpus.path(), "--programs", programs});
+      return run_tool("crosscheck", args);
+    };
+    ASSERT_EQ(run(c.first, "tree_count_pairs,wrong_answer").exit_code, 1);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& name : corpus.files(true)) kept.emplace_back(name, corpus.read(name));
+    const auto second = run(c.then, "tree_count_pairs," + fails_on_k5.path());
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.out.find("corpus instance"), std::string::npos) << second.out;
+    for (const auto& [name, content] : kept) EXPECT_EQ(corpus.read(name), content) << name;
+    int instances = 0;
+    for (const std::string& name : corpus.files(true)) instances += name.ends_with(".in");
+    EXPECT_EQ(instances, 2);
+  }
 }
 
 // The runs of a campaign go to four shards through GNU parallel, all writing to one corpus
@@ -669,7 +782,7 @@ TEST(CrosscheckShard, FourShardsThroughParallelFindTheLowestRun) {
   int instances = 0;
   for (const std::string& name : corpus.files(true)) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(name.rfind("tree-seed3-run", 0), 0u);
+    EXPECT_EQ(testing_support::unhashed(name).rfind("tree-seed3-HASH-run", 0), 0u);
     auto ends_with = [&](const std::string& end) {
       return name.size() > end.size() &&
              name.compare(name.size() - end.size(), end.size(), end) == 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -129,6 +130,40 @@ class temp_folder {
  private:
   std::string path_;
 };
+
+// How often `part` occurs in `text`.
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A corpus name with the hash of its campaign written HASH: "tree-seed5-0123abcd-run1.in" is
+// "tree-seed5-HASH-run1.in"; names without one stay as they are.
+inline std::string unhashed(std::string name) {
+  const std::size_t run = name.find("-run");
+  if (run == std::string::npos || run < 9 || name[run - 9] != '-') return name;
+  const bool hex =
+      std::all_of(name.begin() + static_cast<long>(run) - 8, name.begin() + static_cast<long>(run),
+                  [](char c) { return std::isxdigit(c) && !std::isupper(c); });
+  if (hex) name.replace(run - 8, 8, "HASH");
+  return name;
+}
+inline std::vector<std::string> unhashed(std::vector<std::string> names) {
+  for (std::string& name : names) name = unhashed(name);
+  return names;
+}
+
+// The one name in `folder` that unhashed() makes `name`, or "" when there is none.
+template <class Folder>
+std::string hashed(const Folder& folder, const std::string& name) {
+  for (const std::string& file : folder.files(true)) {
+    if (unhashed(file) == name) return file;
+  }
+  return "";
+}
 
 // Sets an environment variable (or unsets it, for nothing) for the programs started while it
 // lives; the value it had comes back after.

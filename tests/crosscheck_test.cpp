@@ -172,6 +172,8 @@ TEST(Crosscheck, UsageErrorsAreReported) {
        "--n: \"0..4\" is not within 1..1073741824"},
       {{"--family", "tree", "--shape", "cycle", "--programs", "a,b"}, "--shape: cycle not in"},
       {{"--family", "tree", "--runs", "0", "--programs", "a,b"}, "--runs"},
+      {{"--family", "tree", "--seed", "1", "--seed", "2", "--programs", "a,b"},
+       "crosscheck: --seed is given twice; give it once\n"},
       {{"--family", "tree", "--save", "", "--programs", "a,b"},
        "crosscheck: --save: the path is empty\n"},
       {{"--family", "tree", "--save", "/nonexistent/saved", "--programs",
@@ -397,19 +399,22 @@ TEST(Crosscheck, CorpusKeepsFailuresAndReplaysThem) {
   args.insert(args.end(), {"--seed", "5", "--programs", "preorder_greedy,wrong_answer"});
   const auto found = run_tool("crosscheck", args);
   EXPECT_EQ(found.exit_code, 1);
-  const std::vector<std::string> files = {"word-seed5-run1-shrunk.in", "word-seed5-run1-shrunk.txt",
-                                          "word-seed5-run1.in", "word-seed5-run1.txt"};
-  ASSERT_EQ(corpus.files(), files);
-  EXPECT_EQ(corpus.read(files[0]), "ba\n");
-  const std::string about = corpus.read(files[1]);
+  const std::vector<std::string> files = {"word-seed5-HASH-run1-shrunk.in",
+                                          "word-seed5-HASH-run1-shrunk.txt",
+                                          "word-seed5-HASH-run1.in", "word-seed5-HASH-run1.txt"};
+  ASSERT_EQ(testing_support::unhashed(corpus.files()), files);
+  const std::string shrunk = testing_support::hashed(corpus, files[0]);
+  EXPECT_EQ(corpus.read(shrunk), "ba\n");
+  const std::string about = corpus.read(testing_support::hashed(corpus, files[1]));
   for (const char* part :
        {"command: ", "seed: 5\n", "run: 1 of 50, shrunk\n", "kind: different output\n",
         "failure: preorder_greedy and wrong_answer print different outputs\n",
-        "instance: 2 bytes, word-seed5-run1-shrunk.in\n",
+        "instances: word, --alphabet letters, --length 10..20, --order random, --seed 5\n",
+        "instance: 2 bytes, word-seed5-",
         "wrong_answer: exit status 0\n  standard output: \"ba\\n\"\n"}) {
     EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
   }
-  const std::string generated = corpus.read(files[2]);
+  const std::string generated = corpus.read(testing_support::hashed(corpus, files[2]));
   EXPECT_GE(generated.size(), 11u);
 
   // Replayed first: the shrunk instance sorts before the one as generated.
@@ -420,13 +425,11 @@ TEST(Crosscheck, CorpusKeepsFailuresAndReplaysThem) {
   EXPECT_EQ(
       replayed.out.rfind("crosscheck: preorder_greedy and wrong_answer print different outputs "
                          "on the corpus instance " +
-                             corpus.path() +
-                             "/word-seed5-run1-shrunk.in\n"
-                             "instance of 2 bytes:\n\"ba\"\n",
+                             corpus.path() + "/" + shrunk + "\ninstance of 2 bytes:\n\"ba\"\n",
                          0),
       0u)
       << replayed.out;
-  EXPECT_EQ(corpus.files(), files);
+  EXPECT_EQ(testing_support::unhashed(corpus.files()), files);
 
   // Programs that agree pass the corpus and go on with random runs.
   args = common;

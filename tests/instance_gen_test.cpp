@@ -70,6 +70,10 @@ TEST(InstanceGen, UsageErrorsAreOneLineNamingTheOptionAndRange) {
       {{"tree", "extra"}, "instance_gen: the following argument was not expected: extra\n"},
       {{"--seed"}, "instance_gen: --seed: 1 required INT missing\n"},
       {{}, "instance_gen: a subcommand is required\n"},
+      {{"--seed", "1", "--seed", "2", "tree"},
+       "instance_gen: --seed is given twice; give it once\n"},
+      {{"tree", "--n", "3", "--n", "4", "--n", "5"},
+       "instance_gen: --n is given 3 times; give it once\n"},
   };
   for (const usage_case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -220,14 +221,41 @@ TEST(TreeGraph, DotRendersEveryVertex) {
   EXPECT_EQ(failed.error.find('\n'), std::string::npos) << failed.error;
 }
 
-// A renderer that succeeds but writes nothing is not taken for a picture, and the message says
-// what was wrong rather than blaming a status of 0.
-TEST(TreeGraph, RenderingThatWritesNothingSaysSo) {
-  const testing_support::script silent("exit 0\n");
-  const temp_file graph(drawing::dot_text({1}));
-  const drawing::svg_rendering rendering = drawing::render_svg(silent.path(), graph.path(), 60);
-  EXPECT_EQ(rendering.svg, "");
-  EXPECT_EQ(rendering.error, silent.path() + " ended with exit status 0 but wrote no picture");
+struct renderer_case {
+  const char* name;
+  std::string body;      // of the stand-in for dot, or empty for a file that cannot start
+  std::string dot_file;  // the file given to it
+  double timeout;
+  std::string svg;    // what the rendering gives
+  std::string error;  // after the renderer's path, or empty
+};
+
+// What stand-ins for dot make of a graph: each failure on one line that names the renderer once
+// and any limit with its value; a file named like an option reaches it as ./-...
+TEST(TreeGraph, RenderersThatFailAreNamedOnOneLine) {
+  const renderer_case cases[] = {
+      {"writes nothing", "exit 0\n", "g.dot", 60, "",
+       " ended with exit status 0 but wrote no picture"},
+      {"writes without end, stopped at the bound long before the time limit", "exec yes\n", "g.dot",
+       600, "", " wrote more than 67108864 bytes and was stopped"},
+      {"runs too long", "exec sleep 30\n", "g.dot", 0.2, "",
+       " ran longer than 0.2 s and was killed"},
+      {"cannot start", "", "g.dot", 60, "", " does not start: Exec format error"},
+      {"a file named like an option",
+       "case \"$2\" in -*) echo \"unknown option $2\" >&2; exit 1;; esac\necho \"<svg>$2</svg>\"\n",
+       "-kept/g.dot", 60, "<svg>./-kept/g.dot</svg>\n", ""},
+  };
+  for (const renderer_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const temp_file renderer(c.body.empty() ? "no interpreter line\n" : "#!/bin/sh\n" + c.body);
+    chmod(renderer.path().c_str(), 0755);
+    const auto start = std::chrono::steady_clock::now();
+    const drawing::svg_rendering rendering =
+        drawing::render_svg(renderer.path(), c.dot_file, c.timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(rendering.svg, c.svg);
+    EXPECT_EQ(rendering.error, c.error.empty() ? "" : renderer.path() + c.error);
+  }
 }
 
 TEST(TreeDrawing, ParentListsOfInstanceTexts) {
@@ -283,13 +311,32 @@ TEST(InstanceGen, FormatIsATreeOption) {
 }
 
 #ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
-// A graph holds its tree: one too large for memory ends with instance_gen's one line.
+// A graph holds its tree: one whose largest tree cannot be held is refused up front, with the
+// figures, rather than ended by the kernel; the text format takes no memory per vertex.
 TEST(InstanceGen, GraphTooLargeToHold) {
-  const auto result = testing_support::run_path(
-      "/bin/sh", {"-c", "ulimit -v 65536; exec \"$0\" tree --n 100000000 --format dot > /dev/null",
-                  program_path("instance_gen")});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "instance_gen: out of memory: the instance is too large to hold\n");
+  const struct {
+    const char* n;
+    const char* format;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"100000000", "dot", 2,
+       "instance_gen: --n 100000000: the graph takes 2.4 GB of memory, more than the "
+       "address-space limit's 0.1 GB allows (--format text takes none)\n"},
+      {"1..1073741824", "dot", 2,
+       "instance_gen: --n 1..1073741824: the graph takes 25.8 GB of memory, more than the "
+       "address-space limit's 0.1 GB allows (--format text takes none)\n"},
+      {"1000000", "text", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    const auto result = testing_support::run_path(
+        "/bin/sh",
+        {"-c", "ulimit -v 131072; exec \"$0\" tree --n \"$1\" --format \"$2\" > /dev/null",
+         program_path("instance_gen"), c.n, c.format});
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 #endif
 
@@ -302,14 +349,6 @@ testing_support::process_result run_crosscheck(std::vector<std::string> args) {
 // The planted wrong cherry counter fails on every tree; it shrinks to a root with two children.
 const std::vector<std::string> wrong_cherries = {
     "--family", "tree", "--shape", "any", "--programs", "tree_count_pairs,wrong_answer"};
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 // The report without its drawings: each runs from "drawing:" to the next report or the end.
 std::string without_drawings(std::string report) {
@@ -347,7 +386,7 @@ TEST(CrosscheckReport, SmallTreesAreDrawnInTheLocalesLines) {
     const auto result = run_crosscheck(args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(count_of(result.out, "drawing:\n"), c.drawings) << result.out;
+    EXPECT_EQ(testing_support::count_of(result.out, "drawing:\n"), c.drawings) << result.out;
     const std::string end = std::string(tail) + c.shrunk;
     ASSERT_GE(result.out.size(), end.size());
     EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end) << result.out;
@@ -413,22 +452,24 @@ TEST(CrosscheckCorpus, TreesKeepTheirGraphs) {
       {"dot on the PATH",
        "20..60",
        std::nullopt,
-       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.svg",
-        "tree-seed5-run1-shrunk.txt", "tree-seed5-run1.dot", "tree-seed5-run1.in",
-        "tree-seed5-run1.svg", "tree-seed5-run1.txt"},
+       {"tree-seed5-HASH-run1-shrunk.dot", "tree-seed5-HASH-run1-shrunk.in",
+        "tree-seed5-HASH-run1-shrunk.svg", "tree-seed5-HASH-run1-shrunk.txt",
+        "tree-seed5-HASH-run1.dot", "tree-seed5-HASH-run1.in", "tree-seed5-HASH-run1.svg",
+        "tree-seed5-HASH-run1.txt"},
        ""},
       {"no dot",
        "20..60",
        "/nonexistent",
-       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
-        "tree-seed5-run1.dot", "tree-seed5-run1.in", "tree-seed5-run1.txt"},
+       {"tree-seed5-HASH-run1-shrunk.dot", "tree-seed5-HASH-run1-shrunk.in",
+        "tree-seed5-HASH-run1-shrunk.txt", "tree-seed5-HASH-run1.dot", "tree-seed5-HASH-run1.in",
+        "tree-seed5-HASH-run1.txt"},
        "crosscheck: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
        ".svg\n"},
       {"as generated too large for a graph",
        "2001..2100",
        "/nonexistent",
-       {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in", "tree-seed5-run1-shrunk.txt",
-        "tree-seed5-run1.in", "tree-seed5-run1.txt"},
+       {"tree-seed5-HASH-run1-shrunk.dot", "tree-seed5-HASH-run1-shrunk.in",
+        "tree-seed5-HASH-run1-shrunk.txt", "tree-seed5-HASH-run1.in", "tree-seed5-HASH-run1.txt"},
        "crosscheck: note: dot (Graphviz) is not on the PATH; the corpus keeps .dot files without "
        ".svg\n"},
   };
@@ -446,8 +487,8 @@ TEST(CrosscheckCorpus, TreesKeepTheirGraphs) {
     const auto result = run_crosscheck(args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, c.note);
-    ASSERT_EQ(corpus.files(true), c.files);
-    for (const std::string& name : c.files) {
+    ASSERT_EQ(testing_support::unhashed(corpus.files(true)), c.files);
+    for (const std::string& name : corpus.files(true)) {
       if (name.size() < 4 || name.substr(name.size() - 4) != ".dot") continue;
       const std::string base = name.substr(0, name.size() - 4);
       const auto parents = drawing::parents_of_text(corpus.read(base + ".in"), 2000);
@@ -478,16 +519,19 @@ TEST(CrosscheckCorpus, FailedRenderingIsReportedOnly) {
   args.insert(args.end(), {"--n", "20..60", "--corpus", corpus.path()});
   const auto result = run_crosscheck(args);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "crosscheck: cannot render " + corpus.path() +
-                            "/tree-seed5-run1.svg: " + fake +
+  const std::string base =
+      corpus.path() + "/" + testing_support::hashed(corpus, "tree-seed5-HASH-run1.in");
+  EXPECT_EQ(result.err, "crosscheck: cannot render " + base.substr(0, base.size() - 3) +
+                            ".svg: " + fake +
                             " ended with exit status 3: cannot lay it out\n"
                             "crosscheck: cannot render " +
-                            corpus.path() + "/tree-seed5-run1-shrunk.svg: " + fake +
+                            base.substr(0, base.size() - 3) + "-shrunk.svg: " + fake +
                             " ended with exit status 3: cannot lay it out\n");
-  const std::vector<std::string> files = {"tree-seed5-run1-shrunk.dot", "tree-seed5-run1-shrunk.in",
-                                          "tree-seed5-run1-shrunk.txt", "tree-seed5-run1.dot",
-                                          "tree-seed5-run1.in",         "tree-seed5-run1.txt"};
-  EXPECT_EQ(corpus.files(true), files);
+  const std::vector<std::string> files = {
+      "tree-seed5-HASH-run1-shrunk.dot", "tree-seed5-HASH-run1-shrunk.in",
+      "tree-seed5-HASH-run1-shrunk.txt", "tree-seed5-HASH-run1.dot",
+      "tree-seed5-HASH-run1.in",         "tree-seed5-HASH-run1.txt"};
+  EXPECT_EQ(testing_support::unhashed(corpus.files(true)), files);
   EXPECT_NE(result.out.find("instance shrunk from "), std::string::npos);
 }
 

@@ -16,6 +16,14 @@
 #include "tools/instances/instance_options.h"
 #include "tools/instances/instances.h"
 
+namespace {
+
+// What --format dot holds per vertex at most: the parent list, the children lists and the
+// walks over them (about 21 bytes, measured at 10^7 vertices), with a margin.
+constexpr unsigned long long graph_bytes_per_vertex = 24;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{
       "Writes one random instance to standard output; the same seed writes the same "
@@ -43,6 +51,22 @@ int main(int argc, char** argv) {
   word->footer(instances::alphabets_help);
 
   if (const int status = instances::parse_arguments(app, argc, argv); status >= 0) return status;
+  if (tree->parsed() && format == "dot") {
+    // The graph holds the tree and its children lists: refused up front when the largest tree
+    // of the range cannot be held, rather than ended by the kernel halfway.
+    const auto bytes =
+        static_cast<unsigned long long>(tree_settings.n.high) * graph_bytes_per_vertex;
+    const instances::usable_memory usable = instances::memory_available();
+    if (usable.bytes > 0 && bytes > usable.bytes) {
+      std::fprintf(stderr,
+                   "instance_gen: --n %s: the graph takes %s of memory, more than %s %s allows "
+                   "(--format text takes none)\n",
+                   instances::range_text(tree_settings.n).c_str(),
+                   instances::gigabytes(bytes).c_str(), usable.whose.c_str(),
+                   instances::gigabytes(usable.bytes).c_str());
+      return 2;
+    }
+  }
   std::mt19937_64 rng(seed);
   std::ios::sync_with_stdio(false);
   // errno is kept from the write that failed: the stream does nothing after its first failure.

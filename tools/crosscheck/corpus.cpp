@@ -87,8 +87,12 @@ int read_whole_file(const std::string& path, std::string& content) {
 bool keep_file(report_context& context, const std::string& path, const std::string& content) {
   const int error = write_file(path, content);
   if (error == 0) return true;
-  std::fprintf(stderr, "crosscheck: cannot write %s: %s\n", path.c_str(), std::strerror(error));
   context.write_failed = true;
+  if (std::find(context.unwritten.begin(), context.unwritten.end(), path) ==
+      context.unwritten.end()) {
+    std::fprintf(stderr, "crosscheck: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+    context.unwritten.push_back(path);
+  }
   return false;
 }
 
@@ -117,11 +121,18 @@ void keep_graph(report_context& context, const std::string& base, const std::str
     }
   }
   if (context.dot_program->empty()) return;
+  const std::string picture = base + ".svg";
+  auto interrupted = [&] {
+    std::fprintf(stderr, "crosscheck: %s is not rendered: %s; the graph is in %s\n",
+                 picture.c_str(), interruption().c_str(), graph.c_str());
+  };
+  if (interrupted_by.load() != 0) return interrupted();
   // Under the tag below every cut, so that only an interruption ends it early.
   const drawing::svg_rendering rendering = drawing::render_svg(
       *context.dot_program, graph, render_seconds, context.settings->groups, LLONG_MIN);
-  const std::string picture = base + ".svg";
-  if (!rendering.error.empty()) {
+  if (rendering.cancelled && interrupted_by.load() != 0) {
+    interrupted();
+  } else if (!rendering.error.empty()) {
     std::fprintf(stderr, "crosscheck: cannot render %s: %s\n", picture.c_str(),
                  rendering.error.c_str());
   } else {
@@ -195,6 +206,24 @@ bool prepare_outputs(const std::string& save, const std::string& corpus) {
   return true;
 }
 
+std::string corpus_name_of(const report_context& context, unsigned long long run) {
+  const std::string name = context.source->corpus_name(run);
+  if (context.corpus.empty()) return name;
+  // Names carry a hash of the campaign's instances; should two campaigns' hashes ever meet, the
+  // later one takes the next free name rather than overwrite a file of the other.
+  const std::string own = "\ninstances: " + context.source->instances_text() + "\n";
+  for (int i = 1;; ++i) {
+    const std::string candidate = i == 1 ? name : name + "-" + std::to_string(i);
+    const std::string base = context.corpus + "/" + candidate;
+    std::string about;
+    struct stat info {};
+    if (lstat((base + ".in").c_str(), &info) != 0 ||
+        (read_whole_file(base + ".txt", about) == 0 && about.find(own) != std::string::npos)) {
+      return candidate;
+    }
+  }
+}
+
 void keep_in_corpus(report_context& context, const std::string& name, const failure& f,
                     const std::string& where) {
   if (context.corpus.empty()) return;
@@ -204,6 +233,7 @@ void keep_in_corpus(report_context& context, const std::string& name, const fail
   const std::string label = context.source->label();
   about += label.rfind("seed ", 0) == 0 ? "seed: " + label.substr(5) + "\n"
                                         : "campaign: " + label + "\n";
+  about += "instances: " + context.source->instances_text() + "\n";
   about += where + "\n";
   about += "kind: " + std::string(kind_names[static_cast<int>(f.why.kind)]) + "\n";
   about += "failure: " + f.why.reason + "\n";

@@ -23,6 +23,10 @@ int write_file(const std::string& path, const std::string& content);
 // reads the umask.
 bool prepare_outputs(const std::string& save, const std::string& corpus);
 
+// The base name of the files of a failure on `run`: the campaign's corpus name, or when a file
+// of another campaign holds it, the first free one of name-2, name-3, ...
+std::string corpus_name_of(const report_context& context, unsigned long long run);
+
 // Writes the failing instance into the corpus folder as `name`.in, with `name`.txt beside it.
 void keep_in_corpus(report_context& context, const std::string& name, const failure& f,
                     const std::string& where);

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "tools/instances/instances.h"
+#include "tools/instances/instance_options.h"
 
 namespace crosscheck {
 namespace {
@@ -32,38 +31,6 @@ unsigned long long digits(unsigned long long value) {
   unsigned long long count = 1;
   for (; value >= 10; value /= 10) ++count;
   return count;
-}
-
-// The memory limit of this process's control group (version 2, or the memory controller of
-// version 1), or 0 when there is none.
-unsigned long long control_group_limit() {
-  std::ifstream groups("/proc/self/cgroup");
-  unsigned long long lowest = 0;
-  for (std::string line; std::getline(groups, line);) {
-    const std::size_t first = line.find(':');
-    const std::size_t second = line.find(':', first + 1);
-    if (first == std::string::npos || second == std::string::npos) continue;
-    const std::string controllers = line.substr(first + 1, second - first - 1);
-    const std::string path = line.substr(second + 1);
-    std::string file;
-    if (controllers.empty()) {
-      file = "/sys/fs/cgroup" + path + "/memory.max";
-    } else if (controllers == "memory") {
-      file = "/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes";
-    } else {
-      continue;
-    }
-    std::ifstream limit(file);
-    unsigned long long bytes = 0;
-    if (limit >> bytes && bytes > 0 && (lowest == 0 || bytes < lowest)) lowest = bytes;
-  }
-  return lowest;
-}
-
-std::string gigabytes(unsigned long long bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
-  return text;
 }
 
 }  // namespace
@@ -97,21 +64,9 @@ unsigned long long largest_instance_bytes(const family_settings& family) {
 bool instances_fit_in_memory(const crosscheck_options& options) {
   const unsigned long long text = largest_instance_bytes(options.family);
   const auto jobs = static_cast<unsigned long long>(options.jobs);
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return true;
-  unsigned long long memory = static_cast<unsigned long long>(pages) * page_size;
-  std::string whose = "this machine's";
-  rlimit space{};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY &&
-      space.rlim_cur < memory) {
-    memory = space.rlim_cur;
-    whose = "the address-space limit's";
-  }
-  if (const unsigned long long group = control_group_limit(); group > 0 && group < memory) {
-    memory = group;
-    whose = "the control group's";
-  }
+  const instances::usable_memory usable = instances::memory_available();
+  if (usable.bytes == 0) return true;
+  const unsigned long long memory = usable.bytes;
   const unsigned long long copies = 4 * jobs + 4;
   if (text <= memory / copies) return true;
   const std::string option = options.family.trees
@@ -120,8 +75,8 @@ bool instances_fit_in_memory(const crosscheck_options& options) {
   std::fprintf(stderr,
                "crosscheck: %s: the largest instance takes %s of text, more than %s %s of memory "
                "allows for %llu %s\n",
-               option.c_str(), gigabytes(text).c_str(), whose.c_str(), gigabytes(memory).c_str(),
-               jobs, jobs == 1 ? "job" : "jobs");
+               option.c_str(), instances::gigabytes(text).c_str(), usable.whose.c_str(),
+               instances::gigabytes(memory).c_str(), jobs, jobs == 1 ? "job" : "jobs");
   return false;
 }
 

@@ -122,7 +122,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   const check_settings& settings = *context.settings;
   const std::string run_text = "run " + std::to_string(run.run) + " of " + std::to_string(run.runs);
   const campaign_runs& source = *context.source;
-  const std::string name = source.corpus_name(run.run);
+  const std::string name = corpus_name_of(context, run.run);
   const std::string repeat = source.repeat_line(run.run);
   print("crosscheck: " + found.why.reason + " on " + run_text + " (" + source.label() + ")\n" +
         repeat);

@@ -30,7 +30,8 @@ struct report_context {
   std::string save;     // or empty
   std::string corpus;   // or empty
   bool write_failed = false;
-  bool draw = true;  // off with --no-draw
+  std::vector<std::string> unwritten = {};  // the files that could not be written, each said once
+  bool draw = true;                         // off with --no-draw
   drawing::tree_lines lines = drawing::tree_lines::ascii;
   std::optional<std::string> dot_program =
       std::nullopt;  // Graphviz's, looked up when first needed; or empty

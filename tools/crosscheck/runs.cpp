@@ -82,9 +82,41 @@ std::string campaign_runs::label() const {
   return text;
 }
 
+std::string campaign_runs::instances_text() const {
+  std::string text = family_.trees ? "tree" : "word";
+  if (kind_ == kind::generated) {
+    text += ", --generator " + generators::shell_line(generator_->words());
+  } else if (family_.trees) {
+    const instances::tree_settings& tree = family_.tree;
+    // --all takes every tree, or every parent sequence with --shape arbitrary alone.
+    if (kind_ == kind::random || arbitrary_only(tree)) {
+      text += ", --shape ";
+      for (std::size_t i = 0; i < tree.shapes.size(); ++i) {
+        text += std::string(i > 0 ? "," : "") +
+                std::string(instances::tree_shape_names[static_cast<int>(tree.shapes[i])]);
+      }
+    }
+    text += ", --n " + instances::range_text(tree.n) + ", --k " + instances::range_text(tree.k);
+    if (kind_ == kind::random) {
+      text += ", --leaves " + std::to_string(tree.leaves) + (tree.relabel ? ", --relabel" : "");
+    }
+  } else {
+    const instances::word_settings& word = family_.word;
+    text += ", --alphabet " + std::string(instances::alphabet_names[static_cast<int>(word.kind)]) +
+            ", --length " + instances::range_text(word.length);
+    if (kind_ == kind::random) {
+      text += ", --order " + std::string(instances::word_order_names[static_cast<int>(word.order)]);
+    }
+  }
+  return text + (kind_ == kind::every ? ", --all" : ", --seed " + std::to_string(seed_));
+}
+
 std::string campaign_runs::corpus_prefix() const {
   const std::string campaign = kind_ == kind::every ? "all" : "seed" + std::to_string(seed_);
-  return std::string(family_.trees ? "tree" : "word") + "-" + campaign + "-run";
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "%08llx",
+                static_cast<unsigned long long>(text_hash(instances_text()) >> 32));
+  return std::string(family_.trees ? "tree" : "word") + "-" + campaign + "-" + hash + "-run";
 }
 
 std::string campaign_runs::corpus_name(unsigned long long run) const {
@@ -94,9 +126,7 @@ std::string campaign_runs::corpus_name(unsigned long long run) const {
 bool campaign_runs::replays(const std::string& corpus_file) const {
   if (part_.whole()) return true;
   if (corpus_file.rfind(corpus_prefix(), 0) == 0) return false;
-  std::uint64_t hash = 0xcbf29ce484222325ULL;  // 64-bit FNV-1a of the name
-  for (const char c : corpus_file) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-  return hash % part_.count == part_.index - 1;
+  return part_.takes(corpus_file);
 }
 
 std::string campaign_runs::repeat_line(unsigned long long run) const {

@@ -38,7 +38,13 @@ class campaign_runs {
 
   // What a summary names besides the runs: "seed 7", "every instance", with ", shard 2/4".
   std::string label() const;
-  // The base name of a failure's files in the corpus folder: "tree-seed7-run12", "tree-all-run12".
+  // What defines the campaign's instances, as options: the family, the ranges, shapes and
+  // alphabet, or the generator's command, and the seed or --all. "tree, --shape path, --n 1..7,
+  // --k 3, --leaves 0, --seed 5".
+  std::string instances_text() const;
+  // The base name of a failure's files in the corpus folder: the family, the seed or "all", a
+  // hash of instances_text() in 8 hexadecimal digits and the run: "tree-seed7-0123abcd-run12",
+  // "tree-all-89ab4567-run12". Campaigns of other instances get other names.
   std::string corpus_name(unsigned long long run) const;
   // Whether a corpus file is checked before the runs. A shard checks only the files that fall
   // to it by a hash of their name, and none of this campaign's own (its runs find those again).

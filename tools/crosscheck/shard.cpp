@@ -16,4 +16,14 @@ std::optional<shard> parse_shard(std::string_view text) {
   return s;
 }
 
+bool shard::takes(std::string_view name) const {
+  return text_hash(name) % count == index - 1;
+}
+
+std::uint64_t text_hash(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash;
+}
+
 }  // namespace crosscheck

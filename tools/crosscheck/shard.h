@@ -2,6 +2,7 @@
 // One shard of a campaign (--shard I/N): the runs r, numbered from 1 as in the whole campaign,
 // with r ≡ I (mod N). The N shards together do every run exactly once.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,13 @@ struct shard {
   unsigned long long run(unsigned long long j) const { return index + j * count; }
   // "2/4"
   std::string text() const { return std::to_string(index) + "/" + std::to_string(count); }
+  // Whether a corpus file falls to this shard: by a hash of its name, so that of the N shards
+  // exactly one takes it.
+  bool takes(std::string_view name) const;
 };
+
+// The 64-bit FNV-1a hash of the bytes of `text`.
+std::uint64_t text_hash(std::string_view text);
 
 // Reads "I/N" with 1 <= I <= N, both decimal; nothing when `text` is anything else.
 std::optional<shard> parse_shard(std::string_view text);

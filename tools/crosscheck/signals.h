@@ -18,6 +18,8 @@ extern std::atomic<int> interrupted_by;
 // starts the thread that waits for them: on one, it records it and stops every group.
 void watch_interruptions(process::child_groups& groups);
 
+// "interrupted by SIGINT".
+std::string interruption();
 // "crosscheck: interrupted by SIGINT".
 std::string interrupted_text();
 // 128 + the signal, after flushing what was printed.

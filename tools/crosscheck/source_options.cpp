@@ -8,10 +8,11 @@ namespace crosscheck {
 
 void add_source_options(CLI::App& app, crosscheck_options& options,
                         std::string& generator_command) {
-  app.add_option("--generator", generator_command,
-                 "a program of your own that prints one instance of the family: 'COMMAND "
-                 "ARG...', split as a shell splits words and run without a shell; every {seed} "
-                 "becomes the seed of the run, or the seed is added as the last argument")
+  app.add_option(
+         "--generator", generator_command,
+         "a program of your own that prints one instance of the family: 'COMMAND "
+         "ARG...', split as a shell splits words and run without a shell; every {seed} "
+         "in an argument becomes the seed of the run, or the seed is added as the last argument")
       ->type_name("'COMMAND ARG...'");
   app.add_flag("--all", options.all,
                "every instance within the ranges of --n and --k, or of --length and --alphabet, "
@@ -37,6 +38,11 @@ bool check_source_options(const CLI::App& app, crosscheck_options& options,
   if (app.count("--generator") > 0) {
     const generators::split_words split = generators::split_command(generator_command);
     if (!split.error.empty()) return refuse("--generator: " + split.error);
+    const std::string& program = split.words[0];
+    if (program.empty()) return refuse("--generator: the program's name is empty");
+    if (program.find(generators::seed_mark) != std::string::npos) {
+      return refuse("--generator: {seed} stands in the program's name; it goes in an argument");
+    }
     options.generator_words = split.words;
     if (options.all) return refuse("--all does not apply with --generator");
     for (const char* option :

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/text/text.h"
+
 namespace drawing {
 namespace {
 
@@ -197,24 +199,30 @@ std::optional<instances::parent_list> parents_of_text(std::string_view text,
 svg_rendering render_svg(const std::string& dot_program, const std::string& dot_file,
                          double timeout_seconds, process::child_groups* groups, long long tag) {
   process::child_options options;
-  options.args = {"-Tsvg", dot_file};
+  // A path that starts with '-' is passed as ./-..., which no program takes for an option.
+  options.args = {"-Tsvg", dot_file.starts_with('-') ? "./" + dot_file : dot_file};
   options.timeout_seconds = timeout_seconds;
   options.groups = groups;
   options.tag = tag;
-  options.kept_bytes = 1 << 26;
+  options.kept_bytes = svg_bytes;
+  options.stop_after_bytes = svg_bytes;
   process::child_result ended = process::run_child(dot_program, options);
   svg_rendering rendering;
+  rendering.cancelled = ended.cancelled;
   if (!ended.start_error.empty()) {
-    rendering.error = "cannot run " + dot_program + ": " + ended.start_error;
+    // "cannot start it: CAUSE", said once.
+    const std::string cause = ended.start_error.substr(ended.start_error.find(": ") + 2);
+    rendering.error = dot_program + " does not start: " + cause;
+  } else if (ended.output_cut || !ended.out.whole()) {
+    rendering.error =
+        dot_program + " wrote more than " + std::to_string(svg_bytes) + " bytes and was stopped";
   } else if (ended.timed_out) {
-    rendering.error = dot_program + " ran longer than the limit and was killed";
+    rendering.error = dot_program + " ran longer than " + text::seconds_text(timeout_seconds) +
+                      " s and was killed";
   } else if (ended.cancelled) {
     rendering.error = dot_program + " was stopped";
   } else if (ended.signal != 0) {
     rendering.error = dot_program + " was killed by signal " + std::to_string(ended.signal);
-  } else if (!ended.out.whole()) {
-    rendering.error =
-        dot_program + " wrote more than " + std::to_string(options.kept_bytes) + " bytes";
   } else if (ended.exit_code == 0 && ended.out.empty()) {
     rendering.error = dot_program + " ended with exit status 0 but wrote no picture";
   } else if (ended.exit_code != 0) {

@@ -58,11 +58,16 @@ std::optional<instances::parent_list> parents_of_text(std::string_view text,
 struct svg_rendering {
   std::string svg;
   std::string error;
+  bool cancelled = false;  // the renderer was ended through its group (an interruption)
 };
 
+// The most SVG that a rendering may write: the renderer is stopped once it writes more.
+inline constexpr std::size_t svg_bytes = std::size_t{1} << 26;
+
 // Runs `dot_program` -Tsvg on the file `dot_file` as a child process (through run_child, with
-// `timeout_seconds` and, when `groups` is given, registered there under `tag`) and returns the
-// SVG that it writes on standard output.
+// `timeout_seconds`, stopped once it writes more than svg_bytes, and, when `groups` is given,
+// registered there under `tag`) and returns the SVG that it writes on standard output. A file
+// whose name starts with '-' is passed as ./-..., so that it is not read as an option.
 svg_rendering render_svg(const std::string& dot_program, const std::string& dot_file,
                          double timeout_seconds, process::child_groups* groups = nullptr,
                          long long tag = 0);

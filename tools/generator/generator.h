@@ -34,6 +34,9 @@ class generator {
   // it cannot be run.
   std::string resolve(std::string& problem) const;
 
+  // The command as given, split into words.
+  const std::vector<std::string>& words() const { return words_; }
+
   // The command line of one seed: the words, each {seed} replaced (or the seed added last).
   std::vector<std::string> command(unsigned long long seed) const;
 

@@ -1,5 +1,6 @@
 #include "tools/instances/instance_options.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -256,6 +258,74 @@ const char* const alphabets_help =
     "  admissible   every byte below 0x7B (\"{\")\n"
     "  bytes        every byte\n";
 
+namespace {
+
+// The memory limit of this process's control group (version 2, or the memory controller of
+// version 1), or 0 when there is none.
+unsigned long long control_group_limit() {
+  std::ifstream groups("/proc/self/cgroup");
+  unsigned long long lowest = 0;
+  for (std::string line; std::getline(groups, line);) {
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    std::string file;
+    if (controllers.empty()) {
+      file = "/sys/fs/cgroup" + path + "/memory.max";
+    } else if (controllers == "memory") {
+      file = "/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes";
+    } else {
+      continue;
+    }
+    std::ifstream limit(file);
+    unsigned long long bytes = 0;
+    if (limit >> bytes && bytes > 0 && (lowest == 0 || bytes < lowest)) lowest = bytes;
+  }
+  return lowest;
+}
+
+// The option library's message about an option given more than once ("--seed: At Most 1
+// required but received 2") in words of our own; any other message as it is.
+std::string own_words(const std::string& message) {
+  const std::string library = ": At Most 1 required but received ";
+  const std::size_t at = message.find(library);
+  if (at == std::string::npos) return message;
+  const std::string times = message.substr(at + library.size());
+  return message.substr(0, at) + " is given " + (times == "2" ? "twice" : times + " times") +
+         "; give it once";
+}
+
+}  // namespace
+
+usable_memory memory_available() {
+  usable_memory usable;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return usable;
+  usable.bytes =
+      static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+  usable.whose = "this machine's";
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY &&
+      space.rlim_cur < usable.bytes) {
+    usable.bytes = space.rlim_cur;
+    usable.whose = "the address-space limit's";
+  }
+  if (const unsigned long long group = control_group_limit(); group > 0 && group < usable.bytes) {
+    usable.bytes = group;
+    usable.whose = "the control group's";
+  }
+  return usable;
+}
+
+std::string gigabytes(unsigned long long bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+  return text;
+}
+
 int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors) {
   const bool stdout_closed = (closed_descriptors & (1 << STDOUT_FILENO)) != 0;
   try {
@@ -273,7 +343,8 @@ int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors
     return write_output(std::string(version.what()) + "\n", "version", app, stdout_closed) ? 0 : 2;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return 0;
-    std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(), one_line(error.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(app).c_str(),
+                 one_line(own_words(error.what())).c_str());
     return 2;
   }
   return -1;

@@ -44,6 +44,17 @@ CLI::Option* add_version_flag(CLI::App& app);
 extern const char* const tree_shapes_help;
 extern const char* const alphabets_help;
 
+// The memory that this process may take: the least of this machine's physical memory, the
+// address-space limit and the memory limit of its control group, and whose it is ("this
+// machine's", "the address-space limit's", "the control group's"); 0 bytes when unknown.
+struct usable_memory {
+  unsigned long long bytes = 0;
+  std::string whose;
+};
+usable_memory memory_available();
+// "11.8 GB".
+std::string gigabytes(unsigned long long bytes);
+
 // Parses the command line. Returns -1 when the program should go on; otherwise the exit status:
 // 0 after --help or --version was written to standard output, 2 after a usage error was
 // reported on standard error as one line "<program>: <cause>" (the program is the last part of

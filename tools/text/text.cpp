@@ -1,6 +1,9 @@
 #include "tools/text/text.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "tools/text/quoted.h"
 
 namespace text {
 
@@ -19,8 +22,31 @@ std::string shell_quoted(const std::string& word) {
                                               "0123456789_-+=.,/:@%") == std::string::npos) {
     return word;
   }
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  const bool control = std::any_of(word.begin(), word.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (!control) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+  // A control byte would break the line: the word goes in $'...', where it is escaped.
+  std::string quoted = "$'";
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\\' || c == '\'') {
+      quoted += std::string("\\") + c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      add_escaped(quoted, byte);
+    } else {
+      quoted += c;
+    }
+  }
   return quoted + "'";
 }
 
