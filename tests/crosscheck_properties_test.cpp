@@ -136,8 +136,9 @@ TEST(Properties, DrawingATree) {
 }
 
 // The check of a generator's output accepts what the tree programs' reader accepts and names the
-// same fault: on every parent list, written with several separators, and on each of them spoilt
-// token by token (a bad token, a value out of range, a missing parent, text after the last one).
+// same fault, and the drawings read a parent list from just those texts: on every parent list,
+// written with several separators, and on each of them spoilt token by token (a bad token, a value
+// out of range, a missing parent, text after the last one).
 TEST(Properties, CheckingAGeneratorsOutput) {
   const std::vector<instances::tree_instance> lists = every_small_parent_list(3);
   const char* const separators[] = {" ", "\n", "\t", "\r\n", " \v\f "};
@@ -145,6 +146,7 @@ TEST(Properties, CheckingAGeneratorsOutput) {
     SCOPED_TRACE(text);
     const std::optional<std::string> problem = generators::tree_instance_problem(text);
     EXPECT_EQ(problem, testing_support::reader_problem(text));
+    EXPECT_EQ(testing_support::parents_of_text_problem(text, 100), "");
     return problem.has_value();
   };
   std::size_t spoilt_texts = 0;
@@ -197,9 +199,9 @@ TEST(Properties, CheckingAGeneratorsOutput) {
     }
   }
   // Hand-made texts around the edges of the format.
-  for (const char* text :
-       {"", "   ", "\n\n", "1", "1 ", "1 3", "1\t-2147483648", "0 3", "-5 3", "2147483647 3",
-        "3 2147483647 1", "2 3 1\x01", "2 3 \x7F", "3 3 1 1x y", "2 3 1\"\\", "2 3 \xFF\xFE"}) {
+  for (const char* text : {"", "   ", "\n\n", "1", "1 ", "1 3", "1\t-2147483648", "0 3", "-5 3",
+                           "2147483647 3", "3 2147483647 1", "2 3 1\x01", "2 3 \x7F", "3 3 1 1x y",
+                           "2 3 1\"\\", "2 3 \xFF\xFE", "2 99999999999 1", "2 -2147483649 1"}) {
     ++spoilt_texts;
     rejected += compare(text);
   }

@@ -7,6 +7,7 @@
 
 #include "common/checked_reader.h"
 #include "common/run_program.h"
+#include "tools/generator/instance_check.h"
 
 namespace testing_support {
 namespace {
@@ -166,11 +167,16 @@ std::string shrunk_word_problem(const std::string& input, const std::string& alp
   }
   if (result.size() > input.size()) return "the result is longer" + about;
   if (!fails(result)) return "the result no longer fails" + about;
+  const bool one_kind =
+      std::all_of(alphabet.begin(), alphabet.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      std::all_of(alphabet.begin(), alphabet.end(), [](char c) { return c >= '0' && c <= '9'; });
   for (std::size_t i = 0; i < result.size(); ++i) {
     if (fails(result.substr(0, i) + result.substr(i + 1))) {
       return "byte " + std::to_string(i) + " could still be removed" + about;
     }
-    // The three simplest bytes of the alphabet are always tried in place of a byte.
+    // The three simplest bytes of the alphabet are always tried in place of a byte; within one
+    // kind the simplest come first.
+    if (!one_kind) continue;
     for (std::size_t r = 0; r < 3 && r < alphabet.size() && alphabet[r] < result[i]; ++r) {
       std::string other = result;
       other[i] = alphabet[r];
@@ -323,6 +329,26 @@ std::string dot_problem(const instances::parent_list& parents) {
       return "vertex " + std::to_string(v) + " ends " +
              std::to_string(heads[static_cast<std::size_t>(v)]) + " edges";
     }
+  }
+  return "";
+}
+
+std::string parents_of_text_problem(std::string_view text, long long max_vertices) {
+  const std::optional<instances::parent_list> parents =
+      drawing::parents_of_text(text, max_vertices);
+  std::string_view rest = text;
+  long long n = 0;
+  const bool small =
+      instances::parse_decimal(instances::next_token(rest), n) == instances::decimal_status::ok &&
+      n <= max_vertices;
+  const bool accepted = !generators::tree_instance_problem(text).has_value() && small;
+  if (parents.has_value() != accepted) {
+    return parents ? "a parent list of a text the programs refuse"
+                   : "no parent list of a text the programs accept";
+  }
+  if (parents && instances::tree_text(*parents, 0) !=
+                     instances::tree_text(tree_of_text(std::string(text)).parents, 0)) {
+    return "the parent list is not the text's";
   }
   return "";
 }

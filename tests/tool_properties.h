@@ -39,9 +39,10 @@ std::string shrunk_tree_problem(const instances::tree_instance& input, instances
                                 instances::tree_instance* shrunk = nullptr,
                                 std::size_t* tried = nullptr);
 
-// The same for words: the result is over `alphabet` (its bytes in increasing order, all of one
-// kind: letters, or digits) and no longer, still fails, no byte can be removed and none replaced
-// by one of the three first bytes of the alphabet without it passing.
+// The same for words: the result is over `alphabet` (its bytes in increasing order) and no
+// longer, still fails, and no byte can be removed without it passing; when the alphabet holds
+// only small letters or only digits, no byte can be replaced by one of its three first bytes
+// either.
 std::string shrunk_word_problem(const std::string& input, const std::string& alphabet,
                                 const std::function<bool(const std::string&)>& fails,
                                 std::size_t batch, std::string* shrunk = nullptr);
@@ -56,6 +57,11 @@ std::string drawing_problem(const instances::parent_list& parents, drawing::tree
 // the edges in increasing order of parent and child, and the unreached vertices, each once, in
 // their cluster.
 std::string dot_problem(const instances::parent_list& parents);
+
+// Whether the drawings read `text` as the programs do: a parent list exactly when the check of a
+// generator's output accepts the text and its n is at most `max_vertices`, with the parents it
+// holds.
+std::string parents_of_text_problem(std::string_view text, long long max_vertices);
 
 // What the tree programs' checked reader says is wrong with `text` (without the program name),
 // or nothing when it reads a whole instance. It reads from the text in-process, as the programs
