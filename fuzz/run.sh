@@ -2,8 +2,11 @@
 # Runs every fuzz target of a fuzz build for a bounded time each, on a scratch copy of its seed
 # corpus and after its regression cases, and fails on the first finding.
 # Usage: fuzz/run.sh BUILD-DIR [SECONDS-PER-TARGET] (default 40).
-# A finding lands in BUILD-DIR/findings; once mended, copy it into fuzz/regressions/tree or
-# fuzz/regressions/word, where every later run replays it first.
+# A target fuzz_NAME takes its seeds from fuzz/corpus/NAME when there is one (the targets of the
+# tools), else from fuzz/corpus/tree (fuzz_tree_*) or fuzz/corpus/word (the other solvers); its
+# regression cases are in the folder of the same name under fuzz/regressions.
+# A finding lands in BUILD-DIR/findings; once mended, copy it into that folder of
+# fuzz/regressions, where every later run replays it first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
@@ -21,6 +24,7 @@ for target in "$build"/fuzz_*; do
     fuzz_tree_*) family=tree ;;
     *) family=word ;;
   esac
+  [ -d "fuzz/corpus/${name#fuzz_}" ] && family=${name#fuzz_}
   regressions=fuzz/regressions/$family
   echo "-- $name: ${seconds} s"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -178,10 +179,12 @@ std::string dot_text(const instances::parent_list& parents) {
 
 std::optional<instances::parent_list> parents_of_text(std::string_view text,
                                                       long long max_vertices) {
-  // Reads the next whitespace-separated decimal integer; false at the end or on anything else.
+  // Reads the next whitespace-separated decimal integer in the signed 32-bit range, as the
+  // programs read it; false at the end or on anything else.
   auto next = [&text](long long& value) {
     return instances::parse_decimal(instances::next_token(text), value) ==
-           instances::decimal_status::ok;
+               instances::decimal_status::ok &&
+           value >= INT_MIN && value <= INT_MAX;
   };
   long long n = 0;
   long long k = 0;

@@ -83,11 +83,9 @@ std::vector<int> visiting_order(const std::vector<std::vector<int>>& children) {
   return order;
 }
 
-// Removes the subtrees of children[first..last) of one vertex: those vertices and every vertex
-// below them.
-instances::tree_instance remove_subtrees(const instances::tree_instance& tree,
-                                         const std::vector<std::vector<int>>& children,
-                                         const std::vector<int>& roots) {
+// The vertices `roots` and every vertex below them, marked by input number.
+std::vector<bool> subtrees_of(const std::vector<std::vector<int>>& children,
+                              const std::vector<int>& roots) {
   std::vector<bool> removed(children.size(), false);
   std::vector<int> pending = roots;
   for (int v : pending) removed[v] = true;
@@ -101,12 +99,15 @@ instances::tree_instance remove_subtrees(const instances::tree_instance& tree,
       }
     }
   }
-  return remove_vertex_set(tree, removed);
+  return removed;
 }
 
 // At every vertex in visiting order, removes parts of its children with their subtrees,
 // ddmin-style: halves first, then ever smaller parts down to single children; after a removal
-// the parts grow again by one step.
+// the parts grow again by one step. A removal keeps the order of the vertices that stay (a kept
+// vertex keeps its parent, since everything below a removed one goes too), so the walk goes on
+// at the first vertex not yet visited that stays: the same vertex, unless it hung below one of
+// the removed children, as a vertex on a cycle does.
 instances::tree_instance remove_subtree_parts(instances::tree_instance tree,
                                               const first_failing& test, std::size_t batch) {
   auto text = [](const instances::tree_instance& t) {
@@ -114,31 +115,40 @@ instances::tree_instance remove_subtree_parts(instances::tree_instance tree,
   };
   std::vector<std::vector<int>> children = children_of(tree);
   std::vector<int> order = visiting_order(children);
-  for (std::size_t position = 0; position < order.size(); ++position) {
-    std::size_t parts = 2;
-    for (;;) {
-      const std::vector<int>& kids = children[order[position]];
-      const std::size_t m = kids.size();
-      if (m == 0) break;
-      parts = std::clamp<std::size_t>(parts, 1, m);
-      auto make = [&](std::size_t part) {
-        const std::vector<int> roots(kids.begin() + static_cast<long>(part * m / parts),
-                                     kids.begin() + static_cast<long>((part + 1) * m / parts));
-        return remove_subtrees(tree, children, roots);
-      };
-      auto found = first_of<instances::tree_instance>(parts, batch, make, text, test);
-      if (found) {
-        // Only vertices below this one are gone: those the root reaches before it keep their
-        // places in the order.
-        tree = std::move(found->second);
-        children = children_of(tree);
-        order = visiting_order(children);
-        parts = std::max<std::size_t>(parts - 1, 2);
-      } else if (parts >= m) {
-        break;
-      } else {
-        parts *= 2;
-      }
+  std::size_t position = 0;
+  std::size_t parts = 2;
+  while (position < order.size()) {
+    const std::vector<int>& kids = children[order[position]];
+    const std::size_t m = kids.size();
+    if (m == 0) {
+      ++position;
+      parts = 2;
+      continue;
+    }
+    parts = std::clamp<std::size_t>(parts, 1, m);
+    auto roots = [&](std::size_t part) {
+      return std::vector<int>(kids.begin() + static_cast<long>(part * m / parts),
+                              kids.begin() + static_cast<long>((part + 1) * m / parts));
+    };
+    auto make = [&](std::size_t part) {
+      return remove_vertex_set(tree, subtrees_of(children, roots(part)));
+    };
+    auto found = first_of<instances::tree_instance>(parts, batch, make, text, test);
+    if (found) {
+      const std::vector<bool> removed = subtrees_of(children, roots(found->first));
+      const bool stays = !removed[order[position]];
+      position = static_cast<std::size_t>(std::count_if(order.begin(),
+                                                        order.begin() + static_cast<long>(position),
+                                                        [&](int v) { return !removed[v]; }));
+      tree = std::move(found->second);
+      children = children_of(tree);
+      order = visiting_order(children);
+      parts = stays ? std::max<std::size_t>(parts - 1, 2) : 2;
+    } else if (parts >= m) {
+      ++position;
+      parts = 2;
+    } else {
+      parts *= 2;
     }
   }
   return tree;
