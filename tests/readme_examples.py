@@ -124,7 +124,7 @@ def examples_in(lines):
 
 
 # A word that names a shown path starts at the start of the command or after one of these.
-WORD_START = r"(?<![^\s'\"=:(<>|;&])"
+WORD_START = r"(?<![^\s'\"=:,(<>|;&])"
 
 
 def substitution(pairs, word_start):
