@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The solvers' manual pages and docs/programs.md state the same rules in the same words: every
-sentence of the shared parts of the pages (man/*.part) stands in the doc as it stands in the page,
-and the example messages of a page are those of the doc. A sentence that holds a part filled in
+"""The manual pages and docs/programs.md state the same rules in the same words: every sentence of
+the shared parts of the solvers' pages (man/*.part) stands in the doc as it stands in the page,
+the example messages of a page are those of the doc, and every exit status that the pages of
+crosscheck and instance_gen give (man/*.h2m) is in the doc's table. A sentence that holds a part filled in
 per program (@PROGRAM@, @RECURSION@) is left to the message lists and to the doc's own text."""
 
 import os
@@ -15,7 +16,11 @@ DOC = os.path.join(ROOT, "docs", "programs.md")
 PARTS = {"tree-instance.part": "tree_count_pairs", "word.part": "preorder_greedy",
          "solver-limits.part": None}
 
-ESCAPES = [(r"\(lq", '"'), (r"\(rq", '"'), (r"\-", "-"), (r"\e", "\\")]
+ESCAPES = [(r"\(lq", '"'), (r"\(rq", '"'), (r"\-", "-"), (r"\e", "\\"), (r"\fB", ""),
+           (r"\fI", ""), (r"\fR", "")]
+
+# The pages that help2man makes, whose exit statuses the doc's table gives.
+H2M_PAGES = ["crosscheck.h2m", "instance_gen.h2m"]
 
 
 def roff_text(line):
@@ -58,6 +63,22 @@ def page_rules(path):
     return sentences, messages
 
 
+def exit_statuses(path):
+    """The (status, meaning) items of the [EXIT STATUS] section of a help2man include file."""
+    lines = open(path, encoding="utf-8").read().split("[EXIT STATUS]\n", 1)[1]
+    lines = lines.split("\n[", 1)[0].splitlines()
+    items = []
+    for i, line in enumerate(lines):
+        if line == ".TP":
+            text = []
+            for following in lines[i + 2:]:
+                if following.startswith(".") or not following:
+                    break
+                text.append(roff_text(following))
+            items.append((roff_text(lines[i + 1]), " ".join(text).rstrip(";.")))
+    return items
+
+
 def normalized(text):
     """Text without markup, its blanks one space, in lower case."""
     text = text.replace("`", "").replace("**", "").replace("“", '"').replace("”", '"')
@@ -95,6 +116,16 @@ class PagesAndDocs(unittest.TestCase):
                 self.assertEqual(sorted(m.replace("@PROGRAM@", program) for m in messages),
                                  sorted(doc_messages(program)))
 
+    def test_every_exit_status_of_a_tool_stands_in_the_doc(self):
+        doc = normalized(open(DOC, encoding="utf-8").read())
+        for page in H2M_PAGES:
+            statuses = exit_statuses(os.path.join(ROOT, "man", page))
+            self.assertGreaterEqual(len(statuses), 3, page)
+            for status, meaning in statuses:
+                with self.subTest(page=page, status=status):
+                    self.assertIn(normalized(meaning), doc)
+                    self.assertIn(normalized(status), doc)
+
     def test_the_rules_are_read_as_a_reader_sees_them(self):
         cases = [
             (".BI \\ex HH", "\\xHH"),
@@ -102,6 +133,7 @@ class PagesAndDocs(unittest.TestCase):
             (".IR n ,", "n,"),
             (".B +5", "+5"),
             ("cut short with \\(lq...\\(rq.", 'cut short with "...".'),
+            ("a generator (\\fB\\-\\-generator\\fR) that fails", "a generator (--generator) that fails"),
         ]
         for line, text in cases:
             self.assertEqual(roff_text(line), text)
