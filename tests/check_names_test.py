@@ -102,7 +102,7 @@ class CheckNames(unittest.TestCase):
                                      " /usr/bin and /usr/share/man is shipped by another Debian"
                                      " package\n")
                     continue
-                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertEqual(done.stderr.splitlines(),
                                  ["check-names: " + clash for clash in clashes] +
                                  ["check-names: %d of the 4 files of ours.deb in /usr/bin and"
