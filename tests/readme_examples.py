@@ -1,30 +1,37 @@
 #!/usr/bin/env python3
-"""Runs the README's examples of commands and compares what they print with what it shows.
+"""Runs the examples of commands in the README and the manual (docs/*.md) and compares what they
+print with what the text shows.
 
 An example is a fenced block whose first line starts with "$ ". In it, a line that starts with
 "$ " is a command (continued on the next line while it ends with a backslash); the lines up to
 the next command are what it prints, standard output and standard error together, as a pipe
 gets them. The commands of one block run one after another in a shell, in a fresh temporary
-folder, with the folder of the build under test (--bin) first on PATH; "build/release/bin/" and
-"$PWD/build/release/bin" in a command name that folder, "examples/" the project's examples and
-"/tmp/" the temporary folder, and all are mapped back in what the commands print.
+folder, with the folder of the build under test (--bin) first on PATH. In a command,
+"$PWD/build/release/bin" and a word that starts with "build/release/bin/" name that folder, one
+that starts with "examples/" the project's examples and one that starts with "/tmp/" the
+temporary folder; what the commands print is mapped back the same way. Both mappings are made in
+one pass, so that a build or a checkout that lives under /tmp (or under any other folder) is
+never rewritten a second time.
 
-A line "..." alone in a shown output stands for any number of lines, so that the README can
-show the start of a long report.
+A line "..." alone in a shown output stands for any number of lines, so that the text can show
+the start of a long report.
 
-Figures that vary from run to run are masked in both the README and the actual output before
+Figures that vary from run to run are masked in both the text and the actual output before
 they are compared (see MASKS): in a progress line with a rate,
     crosscheck: seed 7, 1000 of 1000 runs, 1650 runs/s, 0 s left
 the rate and the time left become "#", and a row of such lines counts as its last one, so the
-README may keep the real figures of one run.
+text may keep the real figures of one run.
 
-    readme_examples.py --bin build/release/bin            checks, prints a diff per drift
+    readme_examples.py --bin build/release/bin            checks README.md and docs/*.md, and
+                                                          prints FILE:LINE and a diff per drift
     readme_examples.py --bin build/release/bin --update   writes the actual outputs into the
-                                                          README instead (review: git diff)
+                                                          files instead (review: git diff)
+    readme_examples.py --bin DIR FILE...                  the examples of FILE... only
 """
 
 import argparse
 import difflib
+import glob
 import os
 import re
 import subprocess
@@ -74,9 +81,10 @@ def masked(lines):
 
 
 class Example:
-    def __init__(self, command_lines, first_output_line):
-        self.command_lines = command_lines  # as in the README, with "$ " and backslashes
-        self.output_start = first_output_line  # index into the README's lines
+    def __init__(self, command_lines, first_line, first_output_line):
+        self.command_lines = command_lines  # as in the text, with "$ " and backslashes
+        self.first_line = first_line  # index into the file's lines
+        self.output_start = first_output_line
         self.output_end = first_output_line
 
     def command(self):
@@ -85,7 +93,7 @@ class Example:
 
 
 def examples_in(lines):
-    """The blocks of examples: lists of Example, with the README line range of each output."""
+    """The blocks of examples: lists of Example, with the line range of each output."""
     blocks = []
     i = 0
     while i < len(lines):
@@ -101,11 +109,11 @@ def examples_in(lines):
             j = start
             while j < end:
                 if lines[j].startswith("$ "):
-                    command = [lines[j]]
+                    command, first = [lines[j]], j
                     while command[-1].endswith("\\") and j + 1 < end:
                         j += 1
                         command.append(lines[j])
-                    example = Example(command, j + 1)
+                    example = Example(command, first, j + 1)
                     block.append(example)
                 elif block:
                     block[-1].output_end = j + 1
@@ -115,63 +123,103 @@ def examples_in(lines):
     return blocks
 
 
-def run_block(block, bin_dir, examples_dir, readme_lines):
+# A word that names a shown path starts at the start of the command or after one of these.
+WORD_START = r"(?<![^\s'\"=:,(<>|;&])"
+
+
+def substitution(pairs, word_start):
+    """A function that replaces, in one pass, every `old` of the (old, new) pairs by its `new`,
+    the longest first; with `word_start`, an `old` that starts with a path character counts only
+    at the start of a word."""
+    table = dict(pairs)
+    olds = sorted(table, key=len, reverse=True)
+    pattern = re.compile("|".join(
+        (WORD_START if word_start and old[0] != "$" else "") + re.escape(old) for old in olds))
+    return lambda text: pattern.sub(lambda match: table[match.group(0)], text)
+
+
+def command_substitution(bin_dir, examples_dir, folder):
+    """What a shown command becomes when it runs."""
+    return substitution([("$PWD/build/release/bin", bin_dir),
+                         ("build/release/bin/", bin_dir + "/"),
+                         ("examples/", examples_dir + "/"), ("/tmp/", folder + "/")], True)
+
+
+def output_substitution(bin_dir, examples_dir, folder):
+    """What an actual output becomes when it is compared with the shown one."""
+    return substitution([(bin_dir + "/", "build/release/bin/"),
+                         (examples_dir + "/", "examples/"), (folder + "/", "/tmp/")], False)
+
+
+def run_block(block, bin_dir, examples_dir, lines):
     """Runs the commands of one block; a list of (example, expected lines, actual lines)."""
     results = []
     environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
     with tempfile.TemporaryDirectory(prefix="readme-examples-") as folder:
+        to_command = command_substitution(bin_dir, examples_dir, folder)
+        to_shown = output_substitution(bin_dir, examples_dir, folder)
         for example in block:
-            command = example.command()
-            command = command.replace("$PWD/build/release/bin", bin_dir)
-            command = command.replace("build/release/bin/", bin_dir + "/")
-            command = command.replace("examples/", examples_dir + "/")
-            command = command.replace("/tmp/", folder + "/")
-            done = subprocess.run(["bash", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
-                                  env=environment)
-            text = done.stdout.decode("utf-8", "backslashreplace")
-            text = text.replace(bin_dir + "/", "build/release/bin/").replace(folder + "/", "/tmp/")
-            text = text.replace(examples_dir + "/", "examples/")
-            actual = text.splitlines()
-            expected = readme_lines[example.output_start:example.output_end]
+            done = subprocess.run(["bash", "-c", to_command(example.command())], cwd=folder,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=120, env=environment)
+            actual = to_shown(done.stdout.decode("utf-8", "backslashreplace")).splitlines()
+            expected = lines[example.output_start:example.output_end]
             results.append((example, expected, actual))
     return results
+
+
+def check_file(path, shown_name, bin_dir, examples_dir, update):
+    """Runs the examples of one file: (examples, drifted), the drifts printed as FILE:LINE and a
+    diff, or written into the file with `update`."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    blocks = examples_in(lines)
+    drifted = []
+    for block in blocks:
+        for example, expected, actual in run_block(block, bin_dir, examples_dir, lines):
+            if matches(expected, actual):
+                continue
+            drifted.append((example.output_start, example.output_end, actual))
+            if not update:
+                print("%s:%d: %s" % (shown_name, example.first_line + 1, example.command_lines[0]))
+                sys.stdout.writelines(
+                    line + "\n" for line in difflib.unified_diff(
+                        masked(expected), masked(actual), shown_name, "actual", lineterm=""))
+    if update and drifted:
+        for start, end, actual in sorted(drifted, reverse=True):
+            lines[start:end] = actual
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+    return sum(len(block) for block in blocks), len(drifted)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", required=True, help="folder of the programs under test")
-    parser.add_argument("--readme", default=os.path.join(os.path.dirname(__file__), "..",
-                                                         "README.md"))
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."),
+                        help="the project's folder (README.md, docs/, examples/)")
     parser.add_argument("--update", action="store_true",
-                        help="write the actual outputs into the README")
+                        help="write the actual outputs into the files")
+    parser.add_argument("files", nargs="*", help="default: README.md and docs/*.md of --root")
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin)
-    with open(args.readme, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    blocks = examples_in(lines)
-    examples_dir = os.path.join(os.path.dirname(os.path.abspath(args.readme)), "examples")
-    drifted = 0
-    replacements = []
-    for block in blocks:
-        for example, expected, actual in run_block(block, bin_dir, examples_dir, lines):
-            if not matches(expected, actual):
-                drifted += 1
-                replacements.append((example.output_start, example.output_end, actual))
-                if not args.update:
-                    print("README line %d: %s" % (example.output_start, example.command_lines[0]))
-                    sys.stdout.writelines(
-                        line + "\n" for line in difflib.unified_diff(
-                            masked(expected), masked(actual), "README", "actual", lineterm=""))
-    count = sum(len(block) for block in blocks)
+    root = os.path.abspath(args.root)
+    files = args.files or [os.path.join(root, "README.md")] + sorted(
+        glob.glob(os.path.join(root, "docs", "*.md")))
+    examples_dir = os.path.join(root, "examples")
+    count = drifted = 0
+    for path in files:
+        shown_name = os.path.relpath(os.path.abspath(path), root)
+        if shown_name.startswith(".."):
+            shown_name = path
+        in_file, drifted_in_file = check_file(path, shown_name, bin_dir, examples_dir,
+                                              args.update)
+        count += in_file
+        drifted += drifted_in_file
     if args.update:
-        for start, end, actual in sorted(replacements, reverse=True):
-            lines[start:end] = actual
-        with open(args.readme, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines))
-        print("%d of %d examples updated in %s" % (drifted, count, args.readme))
+        print("%d of %d examples updated in %s" % (drifted, count, ", ".join(files)))
         return 0
-    print("%d of %d examples differ from the README" % (drifted, count))
+    print("%d of %d examples differ from the text" % (drifted, count))
     return 1 if drifted or count == 0 else 0
 
 
