@@ -1,10 +1,13 @@
 // Fuzzes the splitting of a generator's command and the filling in of {seed}. The first 8 bytes
 // are the seed, the rest the command text. For every input:
 //   - a text is split into at least one word, or refused with a reason and no words;
-//   - the words, quoted for a shell and joined, split into the same words again;
+//   - the words, quoted for a shell and joined, make one line without control bytes, and split
+//     into the same words again when they hold no control byte (those are written $'...', which
+//     a shell reads back but the splitter does not);
 //   - the command of a run replaces every {seed} of every word by the seed in decimal, or adds
 //     the seed as a last word when no word holds {seed}.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -23,7 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (split.words.empty()) return 0;
   const std::string line = generators::shell_line(split.words);
-  if (generators::split_command(line).words != split.words) {
+  auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+  if (std::any_of(line.begin(), line.end(), is_control)) {
+    fuzz::require_no_problem("the shell line holds a control byte: " + line, input);
+  }
+  const bool printable = std::none_of(split.words.begin(), split.words.end(), [&](const auto& w) {
+    return std::any_of(w.begin(), w.end(), is_control);
+  });
+  if (printable && generators::split_command(line).words != split.words) {
     fuzz::require_no_problem("the shell line splits otherwise: " + line, input);
   }
   const std::string mark(generators::seed_mark);
