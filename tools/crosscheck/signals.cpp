@@ -45,13 +45,13 @@ void watch_interruptions(process::child_groups& groups) {
   }).detach();
 }
 
-std::string interrupted_text() {
+std::string interrupted_text(const char* program) {
   const int signal_number = interrupted_by.load();
   std::string name = "signal " + std::to_string(signal_number);
   for (const auto& [s, known] : interrupting) {
     if (s == signal_number) name = known;
   }
-  return "crosscheck: interrupted by " + name;
+  return std::string(program) + ": interrupted by " + name;
 }
 
 int interrupted_status() {

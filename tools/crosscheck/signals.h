@@ -18,8 +18,8 @@ extern std::atomic<int> interrupted_by;
 // starts the thread that waits for them: on one, it records it and stops every group.
 void watch_interruptions(process::child_groups& groups);
 
-// "crosscheck: interrupted by SIGINT".
-std::string interrupted_text();
+// "crosscheck: interrupted by SIGINT", named for `program`.
+std::string interrupted_text(const char* program = "crosscheck");
 // 128 + the signal, after flushing what was printed.
 int interrupted_status();
 

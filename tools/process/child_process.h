@@ -49,6 +49,10 @@ struct child_result {
   bool cancelled = false;   // killed because its caller no longer needed it (child_groups)
   bool output_cut = false;  // killed once its standard output passed stop_after_bytes
   std::string start_error;  // why the process could not be started, or empty
+  // What the kernel counted for the process and every descendant it waited for, as wait4
+  // reports it: CPU time (user and system) and the largest resident set of any of them.
+  double cpu_seconds = 0;
+  long long peak_kib = 0;
 };
 
 // The process groups of the children that are running, so that another thread can end them:

@@ -1,0 +1,28 @@
+#pragma once
+// What the sweep says about each program on each shape: its largest point, its fit, where it
+// passed the limit; and each program's worst shape.
+
+#include <optional>
+#include <vector>
+
+#include "tools/growth/fit.h"
+#include "tools/growth/sweep.h"
+
+namespace growth {
+
+struct shape_summary {
+  std::optional<point> largest;  // the point of the largest n measured, or nothing
+  std::optional<fit> line;       // nothing when too fast to tell
+  long long over_at = 0;         // the size at which the program passed the limit, or 0
+  std::vector<sample> samples;   // every measured point, by size
+};
+
+struct program_summary {
+  std::vector<shape_summary> shapes;  // in the order of --shape
+  std::optional<std::size_t> worst;   // the shape of the highest exponent, or nothing
+};
+
+std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
+                                       std::size_t shapes, double floor);
+
+}  // namespace growth
