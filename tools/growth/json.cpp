@@ -21,7 +21,9 @@ std::string json_string(std::string_view text) {
       quoted += '\\';
       quoted += c;
     } else if (byte < 0x20) {
-      quoted += number("\\u%04x", byte).substr(0, 6);
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
+      quoted += escape;
     } else {
       quoted += c;
     }

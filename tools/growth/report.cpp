@@ -83,7 +83,9 @@ std::string exponent_text(double exponent, int decimals) {
 std::string header(const growth_options& options, double floor, double reader) {
   return "growth: seed " + std::to_string(options.seed) + ", " + std::to_string(options.runs) +
          (options.runs == 1 ? " run" : " runs") + " a point, noise floor " + time_text(floor) +
-         " (a program that reads the input and exits: " + time_text(reader) + ")\n";
+         (reader > 0 ? " (a program that reads the input and exits: " + time_text(reader) + ")"
+                     : "") +
+         "\n";
 }
 
 std::string tables(const growth_options& options, const std::vector<program_summary>& summaries) {
