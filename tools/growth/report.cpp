@@ -1,5 +1,6 @@
 #include "tools/growth/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,7 +49,14 @@ std::string worst_line(const growth_options& options, const std::string& name,
 std::string limit_line(const growth_options& options, const std::string& name,
                        const program_summary& summary) {
   const std::string within = name + ": within " + time_text(options.limit);
-  if (!summary.worst) return within + ": too fast to tell on every shape\n";
+  if (!summary.worst) {
+    long long largest = 0;
+    for (const shape_summary& shape : summary.shapes) {
+      if (shape.largest) largest = std::max(largest, shape.largest->n);
+    }
+    return within + ": every n measured, up to " + std::to_string(largest) +
+           " (too fast to tell)\n";
+  }
   const shape_summary& shape = summary.shapes[*summary.worst];
   long long handled = 0;
   for (const sample& s : shape.samples) {
@@ -58,7 +66,9 @@ std::string limit_line(const growth_options& options, const std::string& name,
   line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured";
   const double estimate = shape.line->n_at(options.limit);
   if (shape.line->exponent > 0 && std::isfinite(estimate)) {
-    line += ", about " + formatted("%.2g", estimate) + " by the fit";
+    // Two significant digits: the fit says no more.
+    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(estimate)) - 1));
+    line += ", about " + formatted("%.0f", std::round(estimate / unit) * unit) + " by the fit";
   }
   return line + "\n";
 }

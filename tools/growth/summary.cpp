@@ -1,6 +1,31 @@
 #include "tools/growth/summary.h"
 
+#include <cmath>
+#include <utility>
+
 namespace growth {
+namespace {
+
+// The median times of the largest size that both shapes measured, or nothing.
+std::optional<std::pair<double, double>> times_at_common_size(const shape_summary& a,
+                                                              const shape_summary& b) {
+  for (auto x = a.samples.rbegin(); x != a.samples.rend(); ++x) {
+    for (const sample& y : b.samples) {
+      if (y.n == x->n) return std::pair{x->seconds, y.seconds};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool worse(const shape_summary& a, const shape_summary& b) {
+  const double difference = a.line->exponent - b.line->exponent;
+  if (std::abs(difference) < tied_exponents) {
+    if (const auto times = times_at_common_size(a, b)) return times->first > times->second;
+  }
+  return difference > 0;
+}
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor) {
@@ -18,8 +43,7 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];
       shape.line = fit_above(shape.samples, floor);
-      if (shape.line && (!summary.worst ||
-                         summary.shapes[*summary.worst].line->exponent < shape.line->exponent)) {
+      if (shape.line && (!summary.worst || worse(shape, summary.shapes[*summary.worst]))) {
         summary.worst = s;
       }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the sweep says about each program on each shape: its largest point, its fit, where it
-// passed the limit; and each program's worst shape.
+// passed the limit; and each program's worst shape: the highest exponent, and between tied
+// exponents the slower shape.
 
 #include <optional>
 #include <vector>
@@ -21,6 +22,13 @@ struct program_summary {
   std::vector<shape_summary> shapes;  // in the order of --shape
   std::optional<std::size_t> worst;   // the shape of the highest exponent, or nothing
 };
+
+// Exponents closer than this are a tie: growth cannot tell them apart on a shared machine.
+inline constexpr double tied_exponents = 0.15;
+
+// True when shape `a` is worse than `b` (both fitted): its exponent is higher, or, when the two
+// are tied, it is slower at the largest size both measured.
+bool worse(const shape_summary& a, const shape_summary& b);
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor);
