@@ -31,11 +31,8 @@ using testing_support::script;
 using testing_support::temp_file;
 using testing_support::temp_folder;
 
-// Runs growth with a limit of its own, so that a hang fails the test instead of stalling it.
 process::child_result run_growth(const std::vector<std::string>& args) {
-  process::child_result result = testing_support::run_guarded(program_path("growth"), args);
-  EXPECT_FALSE(result.timed_out) << "growth did not end";
-  return result;
+  return testing_support::run_tool_guarded("growth", args);
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {

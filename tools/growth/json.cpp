@@ -2,16 +2,9 @@
 
 #include <cstdio>
 
+#include "tools/growth/report.h"
+
 namespace growth {
-namespace {
-
-std::string number(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 std::string json_string(std::string_view text) {
   std::string quoted = "\"";
@@ -41,7 +34,7 @@ std::string json_report(const growth_options& options, const sweep_result& resul
     text += "{\"program\": " + json_string(options.programs[at.program]) +
             ", \"shape\": " + json_string(options.shapes[at.shape]) +
             ", \"n\": " + std::to_string(at.n) +
-            ", \"seconds\": " + number("%.6f", at.figures.seconds) +
+            ", \"seconds\": " + formatted("%.6f", at.figures.seconds) +
             ", \"peak_kib\": " + std::to_string(at.figures.peak_kib) + "}";
   }
   text += "],\n\"fits\": [";
@@ -53,7 +46,7 @@ std::string json_report(const growth_options& options, const sweep_result& resul
       separator = ",\n  ";
       text += "{\"program\": " + json_string(options.programs[p]) +
               ", \"shape\": " + json_string(options.shapes[s]) + ", \"exponent\": " +
-              (shape.line ? number("%.4f", shape.line->exponent) : std::string("null")) +
+              (shape.line ? formatted("%.4f", shape.line->exponent) : std::string("null")) +
               ", \"points\": " + std::to_string(shape.line ? shape.line->points : 0) + "}";
     }
   }

@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "tools/crosscheck/limits.h"
 #include "tools/crosscheck/programs.h"
@@ -30,12 +29,10 @@
 #include "tools/growth/summary.h"
 #include "tools/growth/sweep.h"
 #include "tools/process/child_process.h"
+#include "tools/process/tool_main.h"
 
 namespace growth {
 namespace {
-
-constexpr const char* out_of_memory_text =
-    "growth: out of memory: an instance or an output is too large to hold\n";
 
 // False, after a usage error, when the largest instance would not fit in memory for the jobs,
 // by the rule of crosscheck.
@@ -138,15 +135,5 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
 }  // namespace growth
 
 int main(int argc, char** argv) {
-  // Before anything else is opened, so that no file takes the place of a closed standard stream.
-  const int closed = process::open_standard_descriptors();
-  int status = 2;
-  try {
-    status = growth::measure_growth(argc, argv, closed);
-  } catch (const std::bad_alloc&) {
-    std::fputs(growth::out_of_memory_text, stderr);
-    status = 2;
-  }
-  process::end_strays();
-  return status;
+  return process::tool_main("growth", argc, argv, growth::measure_growth);
 }

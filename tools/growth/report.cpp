@@ -9,12 +9,6 @@
 namespace growth {
 namespace {
 
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // `text` padded with blanks to `width`, on the left (right-aligned) or on the right.
 std::string padded(const std::string& text, std::size_t width, bool right) {
   const std::string blanks(text.size() < width ? width - text.size() : 0, ' ');
@@ -74,6 +68,12 @@ std::string limit_line(const growth_options& options, const std::string& name,
 }
 
 }  // namespace
+
+std::string formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 std::string time_text(double seconds) {
   if (seconds < 1) return formatted("%.3g ms", seconds * 1000);

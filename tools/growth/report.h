@@ -12,6 +12,8 @@
 
 namespace growth {
 
+// One number as printf's `format` writes it.
+std::string formatted(const char* format, double value);
 // "12.3 ms", "1.23 s".
 std::string time_text(double seconds);
 // "512 KiB", "3.4 MiB".
