@@ -120,7 +120,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   }
   if (!options.plot.empty()) {
     bool missing = false;
-    const std::string problem = draw_plot(options, summaries, missing);
+    const std::string problem = draw_plot(options, summaries, floor, missing);
     if (missing) {
       std::fputs("growth: note: gnuplot is not on the PATH; no plot drawn\n", stderr);
     } else if (!problem.empty()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/crosscheck/check.h"
+#include "tools/growth/report.h"
 #include "tools/text/quoted.h"
 
 namespace growth {
@@ -22,7 +23,7 @@ std::string gnuplot_string(const std::string& text) {
 }  // namespace
 
 std::string plot_script(const growth_options& options,
-                        const std::vector<program_summary>& summaries) {
+                        const std::vector<program_summary>& summaries, double floor) {
   std::string script =
       "set encoding utf8\n"
       "set terminal svg size 900,640 dynamic font \"sans,13\" background \"white\"\n"
@@ -56,17 +57,21 @@ std::string plot_script(const growth_options& options,
                " using 1:2 with linespoints lw 2 pt 7 ps 0.6 title " + gnuplot_string(title);
     }
   }
-  if (plots.empty()) plots = "set xrange [1:10]\nset yrange [0.001:1]\nplot NaN notitle";
-  return script + plots + "\n";
+  if (plots.empty()) return script + "set xrange [1:10]\nset yrange [0.001:1]\nplot NaN notitle\n";
+  const std::string at = formatted("%g", floor);
+  return script + "set arrow from graph 0, first " + at + " to graph 1, first " + at +
+         " nohead dt 2 lc rgb \"#888888\"\n" + "set label " +
+         gnuplot_string("noise floor, " + time_text(floor)) + " at graph 0.01, first " +
+         formatted("%g", floor * 1.15) + " textcolor rgb \"#666666\"\n" + plots + "\n";
 }
 
 std::string draw_plot(const growth_options& options, const std::vector<program_summary>& summaries,
-                      bool& missing) {
+                      double floor, bool& missing) {
   const std::string gnuplot = process::find_in_path("gnuplot");
   missing = gnuplot.empty();
   if (missing) return "";
   process::child_input input;
-  if (const int error = input.set(plot_script(options, summaries)); error != 0) {
+  if (const int error = input.set(plot_script(options, summaries, floor)); error != 0) {
     return std::string("cannot hold the plot's script: ") + std::strerror(error);
   }
   process::child_options run;

@@ -10,13 +10,14 @@
 
 namespace growth {
 
-// The gnuplot script that draws the points into SVG on standard output.
+// The gnuplot script that draws the points into SVG on standard output, with the noise floor
+// (`floor` seconds) as a dashed line.
 std::string plot_script(const growth_options& options,
-                        const std::vector<program_summary>& summaries);
+                        const std::vector<program_summary>& summaries, double floor);
 
 // Draws the picture into options.plot with the gnuplot of the PATH. Returns the problem, or
 // empty; `missing` is set when there is no gnuplot.
 std::string draw_plot(const growth_options& options, const std::vector<program_summary>& summaries,
-                      bool& missing);
+                      double floor, bool& missing);
 
 }  // namespace growth
