@@ -21,6 +21,7 @@
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
 #include "tools/growth/measure.h"
+#include "tools/growth/summary.h"
 #include "tools/process/child_process.h"
 
 namespace {
@@ -120,6 +121,45 @@ TEST(GrowthFit, TheLineReachesATimeAtTheSizeItPredicts) {
   std::vector<growth::sample> noisy = power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4});
   for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i].seconds *= i % 2 == 0 ? 1.05 : 0.95;
   EXPECT_NEAR(growth::fit_above(noisy, 0.02)->exponent, 2.0, 0.1);
+}
+
+// The worst shape: the highest exponent; between exponents closer than 0.15, the shape clearly
+// slower at the largest size both measured, or else the one given first.
+TEST(GrowthSummary, WorstShape) {
+  // One program on shapes 0, 1 and 2: each shape's times as scale * n^exponent at the sizes.
+  struct shape_law {
+    double scale;
+    double exponent;
+    std::vector<long long> sizes;
+  };
+  const std::vector<long long> sizes = {8000, 16000, 32000, 64000};
+  const struct {
+    const char* name;
+    std::vector<shape_law> shapes;
+    std::optional<std::size_t> worst;
+  } cases[] = {
+      {"the highest exponent", {{1e-6, 1, sizes}, {1e-9, 2, sizes}, {1e-7, 1.5, sizes}}, 1},
+      {"a tie goes to the first", {{1e-9, 2, sizes}, {0.6e-9, 2.05, sizes}}, 0},
+      {"a tie goes to the clearly slower", {{1e-9, 2, sizes}, {4e-9, 1.9, sizes}}, 1},
+      {"the slower at the largest common size",
+       {{1e-9, 2, {8000, 16000, 32000, 64000, 128000}}, {4e-9, 1.9, sizes}},
+       1},
+      {"too fast to tell is never worst", {{1e-9, 1, sizes}, {1e-5, 1, sizes}}, 1},
+      {"too fast everywhere", {{1e-9, 1, sizes}, {1e-9, 0, sizes}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    growth::sweep_result result;
+    result.over_at = {std::vector<long long>(c.shapes.size(), 0)};
+    for (std::size_t s = 0; s < c.shapes.size(); ++s) {
+      for (const long long n : c.shapes[s].sizes) {
+        const double seconds =
+            c.shapes[s].scale * std::pow(static_cast<double>(n), c.shapes[s].exponent);
+        result.points.push_back({0, s, n, {seconds, 1}});
+      }
+    }
+    const auto summaries = growth::summarize(result, 1, c.shapes.size(), 0.020);
+    EXPECT_EQ(summaries[0].worst, c.worst) << c.name;
+  }
 }
 
 TEST(GrowthParts, MedianAndJsonStrings) {

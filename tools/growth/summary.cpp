@@ -22,7 +22,8 @@ std::optional<std::pair<double, double>> times_at_common_size(const shape_summar
 bool worse(const shape_summary& a, const shape_summary& b) {
   const double difference = a.line->exponent - b.line->exponent;
   if (std::abs(difference) < tied_exponents) {
-    if (const auto times = times_at_common_size(a, b)) return times->first > times->second;
+    const auto times = times_at_common_size(a, b);
+    return times && times->first > clearly_slower * times->second;
   }
   return difference > 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the sweep says about each program on each shape: its largest point, its fit, where it
 // passed the limit; and each program's worst shape: the highest exponent, and between tied
-// exponents the slower shape.
+// exponents the clearly slower shape, or else the one given first.
 
 #include <optional>
 #include <vector>
@@ -25,9 +25,12 @@ struct program_summary {
 
 // Exponents closer than this are a tie: growth cannot tell them apart on a shared machine.
 inline constexpr double tied_exponents = 0.15;
+// Between tied shapes, one is worse when it takes this many times as long at the largest size
+// both measured; closer times are noise, and the shape given first stays the worst.
+inline constexpr double clearly_slower = 1.25;
 
-// True when shape `a` is worse than `b` (both fitted): its exponent is higher, or, when the two
-// are tied, it is slower at the largest size both measured.
+// True when shape `a`, given after `b` on the command line, is worse than `b` (both fitted): its
+// exponent is higher, or the two are tied and `a` is clearly slower.
 bool worse(const shape_summary& a, const shape_summary& b);
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
