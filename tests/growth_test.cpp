@@ -226,10 +226,9 @@ TEST(Growth, UsageErrors) {
 TEST(Growth, FindsTheQuadraticVariantOnStars) {
   temp_folder folder;
   const std::string json = folder.path() + "/points.json";
-  const process::child_result r =
-      run_growth({"--family", "tree", "--programs",
-                  "tree_count_bounded_knapsack,tree_count_bounded", "--shape", "random,star", "--k",
-                  "n", "--n", "2000..32000", "--runs", "1", "--quiet", "--json", json});
+  const process::child_result r = run_growth(
+      {"--family", "tree", "--programs", "tree_count_bounded_knapsack,tree_count_bounded",
+       "--shape", "random,star", "--k", "n", "--n", "2000..32000", "--quiet", "--json", json});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
   EXPECT_TRUE(r.err.empty()) << r.err.kept;
   const std::smatch worst = [&] {

@@ -86,7 +86,8 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   }
 
   // The noise floor, from a program that reads the first instance and exits.
-  progress_line progress(!options.quiet, options.shapes.size() * sizes.size());
+  progress_line progress(!options.quiet, options.shapes.size() * sizes.size() *
+                                             static_cast<std::size_t>(options.runs));
   progress.begin("the noise floor");
   const made_instance first = make_instance(options, 0, sizes.front(), &groups);
   const double reader =

@@ -31,7 +31,7 @@ void progress_line::show() {
   const auto now = std::chrono::steady_clock::now();
   if (!enabled_ || (!terminal_ && now < next_)) return;
   next_ = now + std::chrono::seconds(10);
-  std::fprintf(stderr, "%sgrowth: %zu of %zu points done, measuring %s%s",
+  std::fprintf(stderr, "%sgrowth: %zu of %zu runs done, measuring %s%s",
                terminal_ ? "\r\033[K" : "", done_, points_, current_.c_str(),
                terminal_ ? "" : "\n");
   std::fflush(stderr);

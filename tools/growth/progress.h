@@ -1,5 +1,5 @@
 #pragma once
-// The progress line on standard error: the point being measured and how many are done, rewritten
+// The progress line on standard error: the run being measured and how many are done, rewritten
 // in place on a terminal, otherwise a line every ten seconds. Safe to call from every worker.
 
 #include <chrono>
@@ -12,9 +12,9 @@ class progress_line {
  public:
   progress_line(bool enabled, std::size_t points);
 
-  // A point begins: `what` names it ("star, n = 4000").
+  // A run begins: `what` names it ("star, n = 4000, run 2 of 3").
   void begin(const std::string& what);
-  // A point is done (measured or passed over).
+  // Runs are done (measured or passed over).
   void done(std::size_t count = 1);
   // Ends the line; nothing is shown after.
   void finish();

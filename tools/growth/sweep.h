@@ -1,6 +1,7 @@
 #pragma once
-// The sweep: every shape walks the ladder of sizes, the programs still within the time limit
-// measured at each size. --jobs shapes are measured at once; the first failure or interruption
+// The sweep: every shape walks the ladder of sizes --runs times, each round running the
+// programs still within the time limit once at each size, so that the runs of one point are
+// spread over the walk. --jobs shapes are measured at once; the first failure or interruption
 // ends every run.
 
 #include <optional>
