@@ -10,7 +10,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <regex>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,23 +232,29 @@ TEST(Growth, FindsTheQuadraticVariantOnStars) {
        "--shape", "random,star", "--k", "n", "--n", "2000..32000", "--quiet", "--json", json});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
   EXPECT_TRUE(r.err.empty()) << r.err.kept;
-  const std::smatch worst = [&] {
-    std::smatch m;
-    std::regex_search(r.out.kept, m,
-                      std::regex("tree_count_bounded_knapsack: grows like n\\^([0-9.]+) on star"));
-    return m;
-  }();
-  ASSERT_FALSE(worst.empty()) << r.out.kept;
-  EXPECT_GT(std::stod(worst[1]), 1.5) << r.out.kept;
+  const std::string worst = "tree_count_bounded_knapsack: grows like n^";
+  const std::size_t at = r.out.kept.find(worst);
+  ASSERT_NE(at, std::string::npos) << r.out.kept;
+  std::size_t length = 0;
+  EXPECT_GT(std::stod(r.out.kept.substr(at + worst.size()), &length), 1.5) << r.out.kept;
+  EXPECT_EQ(r.out.kept.compare(at + worst.size() + length, 8, " on star"), 0) << r.out.kept;
 
   // The JSON copy: every point of both programs, and a fit for each program and shape, null when
   // too fast to tell.
   const std::string text = folder.read("points.json");
-  const std::regex point(
-      "\\{\"program\": \"[a-z_]+\", \"shape\": \"(random|star)\", \"n\": [0-9]+, \"seconds\": "
-      "[0-9.]+, \"peak_kib\": [0-9]+\\}");
-  const auto points =
-      std::distance(std::sregex_iterator(text.begin(), text.end(), point), std::sregex_iterator());
+  std::istringstream lines(text);
+  int points = 0;
+  for (std::string line; std::getline(lines, line);) {
+    char program[64];
+    char shape[16];
+    long long n = 0;
+    long long kib = 0;
+    double seconds = 0;
+    points += std::sscanf(line.c_str(),
+                          "  {\"program\": \"%63[a-z_]\", \"shape\": \"%15[a-z]\", \"n\": %lld, "
+                          "\"seconds\": %lf, \"peak_kib\": %lld}",
+                          program, shape, &n, &seconds, &kib) == 5;
+  }
   EXPECT_EQ(points, 2 * 2 * 5) << text;
   EXPECT_EQ(text.rfind("{\"points\": [", 0), 0u) << text;
   EXPECT_NE(text.find("{\"program\": \"tree_count_bounded_knapsack\", \"shape\": \"star\", "

@@ -109,7 +109,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   }
   const std::vector<program_summary> summaries =
       summarize(result, settings.programs.size(), options.shapes.size(), floor);
-  if (!print(header(options, floor, reader) + tables(options, summaries))) return 2;
+  if (!print(header(options, floor, reader) + tables(options, summaries, floor))) return 2;
   if (crosscheck::interrupted_by.load() != 0) {
     print(crosscheck::interrupted_text("growth") + " after " +
           std::to_string(result.points.size()) + " measured points\n");

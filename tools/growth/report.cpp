@@ -98,14 +98,18 @@ std::string header(const growth_options& options, double floor, double reader) {
          "\n";
 }
 
-std::string tables(const growth_options& options, const std::vector<program_summary>& summaries) {
+std::string tables(const growth_options& options, const std::vector<program_summary>& summaries,
+                   double floor) {
   std::size_t shape_width = 5;
   for (const std::string& shape : options.shapes) shape_width = std::max(shape_width, shape.size());
   std::string text;
   for (std::size_t p = 0; p < summaries.size(); ++p) {
     const program_summary& summary = summaries[p];
     const std::string& name = options.programs[p];
-    text += "\n" + name + ":\n  " + padded("shape", shape_width, false) +
+    const std::string own_floor =
+        summary.floor > floor ? " (floor " + time_text(summary.floor) + ": twice its fastest point)"
+                              : "";
+    text += "\n" + name + own_floor + ":\n  " + padded("shape", shape_width, false) +
             "  largest n        time      memory  exponent\n";
     for (std::size_t s = 0; s < options.shapes.size(); ++s) {
       const shape_summary& shape = summary.shapes[s];

@@ -24,8 +24,10 @@ std::string exponent_text(double exponent, int decimals);
 // The first line: the seed, the runs and the noise floor.
 std::string header(const growth_options& options, double floor, double reader);
 
-// The tables and the lines of every program.
-std::string tables(const growth_options& options, const std::vector<program_summary>& summaries);
+// The tables and the lines of every program; `floor` is the noise floor, which a program's own
+// floor may pass.
+std::string tables(const growth_options& options, const std::vector<program_summary>& summaries,
+                   double floor);
 
 // The report of a failing instance.
 std::string failure_report(const growth_options& options, const found_failure& found, bool utf8);

@@ -1,5 +1,6 @@
 #include "tools/growth/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -40,10 +41,17 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
       shape.samples.push_back({static_cast<double>(at.n), at.figures.seconds});
       if (!shape.largest || shape.largest->n < at.n) shape.largest = at;
     }
+    std::optional<double> fastest;
+    for (const point& at : result.points) {
+      if (at.program == p && (!fastest || at.figures.seconds < *fastest)) {
+        fastest = at.figures.seconds;
+      }
+    }
+    summary.floor = std::max(floor, 2 * fastest.value_or(0));
     for (std::size_t s = 0; s < shapes; ++s) {
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];
-      shape.line = fit_above(shape.samples, floor);
+      shape.line = fit_above(shape.samples, summary.floor);
       if (shape.line && (!summary.worst || worse(shape, summary.shapes[*summary.worst]))) {
         summary.worst = s;
       }
