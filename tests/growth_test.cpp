@@ -125,7 +125,8 @@ TEST(GrowthFit, TheLineReachesATimeAtTheSizeItPredicts) {
 }
 
 // The worst shape: the highest exponent; between exponents closer than 0.15, the shape clearly
-// slower at the largest size both measured, or else the one given first.
+// slower (twice the time of the fitted line) at the largest size both measured, or else the one
+// given first.
 TEST(GrowthSummary, WorstShape) {
   // One program on shapes 0, 1 and 2: each shape's times as scale * n^exponent at the sizes.
   struct shape_law {
@@ -141,9 +142,10 @@ TEST(GrowthSummary, WorstShape) {
   } cases[] = {
       {"the highest exponent", {{1e-6, 1, sizes}, {1e-9, 2, sizes}, {1e-7, 1.5, sizes}}, 1},
       {"a tie goes to the first", {{1e-9, 2, sizes}, {0.6e-9, 2.05, sizes}}, 0},
-      {"a tie goes to the clearly slower", {{1e-9, 2, sizes}, {4e-9, 1.9, sizes}}, 1},
+      {"a tie goes to the clearly slower", {{1e-9, 2, sizes}, {8e-9, 1.9, sizes}}, 1},
+      {"a third slower is still a tie", {{1e-9, 2, sizes}, {1.33e-9, 2, sizes}}, 0},
       {"the slower at the largest common size",
-       {{1e-9, 2, {8000, 16000, 32000, 64000, 128000}}, {4e-9, 1.9, sizes}},
+       {{1e-9, 2, {8000, 16000, 32000, 64000, 128000}}, {8e-9, 1.9, sizes}},
        1},
       {"too fast to tell is never worst", {{1e-9, 1, sizes}, {1e-5, 1, sizes}}, 1},
       {"too fast everywhere", {{1e-9, 1, sizes}, {1e-9, 0, sizes}}, std::nullopt},

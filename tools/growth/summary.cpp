@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace growth {
 namespace {
 
-// The median times of the largest size that both shapes measured, or nothing.
-std::optional<std::pair<double, double>> times_at_common_size(const shape_summary& a,
-                                                              const shape_summary& b) {
+// The largest size that both shapes measured, or nothing.
+std::optional<double> largest_common_size(const shape_summary& a, const shape_summary& b) {
   for (auto x = a.samples.rbegin(); x != a.samples.rend(); ++x) {
     for (const sample& y : b.samples) {
-      if (y.n == x->n) return std::pair{x->seconds, y.seconds};
+      if (y.n == x->n) return x->n;
     }
   }
   return std::nullopt;
+}
+
+// The time of the fitted line at `n`.
+double fitted_seconds(const fit& line, double n) {
+  return std::exp(line.intercept + line.exponent * std::log(n));
 }
 
 }  // namespace
@@ -23,8 +26,8 @@ std::optional<std::pair<double, double>> times_at_common_size(const shape_summar
 bool worse(const shape_summary& a, const shape_summary& b) {
   const double difference = a.line->exponent - b.line->exponent;
   if (std::abs(difference) < tied_exponents) {
-    const auto times = times_at_common_size(a, b);
-    return times && times->first > clearly_slower * times->second;
+    const std::optional<double> n = largest_common_size(a, b);
+    return n && fitted_seconds(*a.line, *n) > clearly_slower * fitted_seconds(*b.line, *n);
   }
   return difference > 0;
 }

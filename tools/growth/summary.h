@@ -29,12 +29,13 @@ struct program_summary {
 
 // Exponents closer than this are a tie: growth cannot tell them apart on a shared machine.
 inline constexpr double tied_exponents = 0.15;
-// Between tied shapes, one is worse when it takes this many times as long at the largest size
-// both measured; closer times are noise, and the shape given first stays the worst.
-inline constexpr double clearly_slower = 1.25;
+// Between tied shapes, one is worse when its fitted line takes this many times as long at the
+// largest size both measured; closer times are noise (one point of two shapes that do the same
+// work may differ by a third on a busy machine), and the shape given first stays the worst.
+inline constexpr double clearly_slower = 2;
 
 // True when shape `a`, given after `b` on the command line, is worse than `b` (both fitted): its
-// exponent is higher, or the two are tied and `a` is clearly slower.
+// exponent is higher, or the two are tied and `a`'s line is clearly slower.
 bool worse(const shape_summary& a, const shape_summary& b);
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
