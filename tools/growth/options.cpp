@@ -196,7 +196,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
              "resident set. The exponent is the least-squares slope of log time against log n\n"
              "over the points above the noise floor: the time of a program that reads its input\n"
              "and exits, and never less than 20 ms. With fewer than 3 such points a program is\n"
-             "too fast to tell on that shape.\n"
+             "too fast to tell on that shape (too few points, when it passed --timeout).\n"
              "\n"
              "Example:\n"
              "  growth --family tree --programs tree_count_bounded,tree_count_bounded_knapsack \\\n"

@@ -15,14 +15,25 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
   return right ? blanks + text : text + blanks;
 }
 
-std::string exponent_cell(const shape_summary& shape) {
-  return shape.line ? exponent_text(shape.line->exponent, 2) : "too fast to tell";
+// Why a shape has no exponent: the program was too fast there, or it passed the limit before
+// enough points were above the floor.
+std::string no_fit_text(const shape_summary& shape) {
+  return shape.over_at > 0 ? "too few points to tell" : "too fast to tell";
 }
 
-// "tree_count_bounded: grows like n^2.0 on star (n^1.0 on random; too fast to tell on path)".
+std::string exponent_cell(const shape_summary& shape) {
+  return shape.line ? exponent_text(shape.line->exponent, 2) : no_fit_text(shape);
+}
+
+// "tree_count_bounded: grows like n^2.0 on star (n^1.0 on random, too fast to tell on path)".
 std::string worst_line(const growth_options& options, const std::string& name,
                        const program_summary& summary) {
-  if (!summary.worst) return name + ": too fast to tell on every shape\n";
+  if (!summary.worst) {
+    const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
+                                  [](const shape_summary& shape) { return shape.over_at > 0; });
+    return name + (over ? ": too few points to tell on any shape\n"
+                        : ": too fast to tell on every shape\n");
+  }
   const std::size_t worst = *summary.worst;
   std::string line = name + ": grows like " +
                      exponent_text(summary.shapes[worst].line->exponent, 1) + " on " +
@@ -31,10 +42,9 @@ std::string worst_line(const growth_options& options, const std::string& name,
   for (std::size_t s = 0; s < options.shapes.size(); ++s) {
     if (s == worst) continue;
     const shape_summary& shape = summary.shapes[s];
-    others +=
-        (others.empty() ? "" : ", ") +
-        (shape.line ? exponent_text(shape.line->exponent, 1) : std::string("too fast to tell")) +
-        " on " + options.shapes[s];
+    others += (others.empty() ? "" : ", ") +
+              (shape.line ? exponent_text(shape.line->exponent, 1) : no_fit_text(shape)) + " on " +
+              options.shapes[s];
   }
   return line + (others.empty() ? "" : " (" + others + ")") + "\n";
 }
