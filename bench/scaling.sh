@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How the programs' time grows with n, measured by growth: the tree counters at K = 3 on random
 # trees, stars, paths and brooms, and preorder_greedy beside preorder_greedy_scan (a scan of
-# every interval, quadratic) on constant, random and falling words, n from 10^3 to 10^6 by
+# every interval, quadratic) on constant, random and falling words, n from 100 to 10^6 by
 # doubling. growth draws each picture (docs/scaling.svg for the trees, docs/scaling-words.svg
 # for the words) and writes its points as JSON into $WORK; this script prints growth's reports
 # and the fits as one Markdown table. RUNS (default 3) runs a point; TIMEOUT (default 10)
@@ -14,7 +14,7 @@ if ! command -v gnuplot > /dev/null; then
   exit 1
 fi
 source "$(dirname "$0")/lib.sh" "$@"
-common=(--n 1000..1000000 --runs "${RUNS:-3}" --timeout "${TIMEOUT:-10}" --quiet)
+common=(--n 100..1000000 --runs "${RUNS:-3}" --timeout "${TIMEOUT:-10}" --quiet)
 
 "$BIN/growth" --family tree --programs tree_count_pairs,tree_count_brute,tree_count_mont,tree_count_bounded \
   --shape random,star,path,broom "${common[@]}" --json "$WORK/scaling-trees.json" \
@@ -41,7 +41,7 @@ for path in sys.argv[1:]:
         if not points:
             continue
         last = max(points, key=lambda p: p["n"])
-        exponent = "too fast to tell" if fit["exponent"] is None else "n^%.2f" % fit["exponent"]
+        exponent = "no fit" if fit["exponent"] is None else "n^%.2f" % fit["exponent"]
         print("| %s | %s | %d | %.3g s | %.1f MiB | %s |" % (
             fit["program"], fit["shape"], last["n"], last["seconds"], last["peak_kib"] / 1024,
             exponent))

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -172,8 +173,11 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
   instances::add_seconds_option(app, "--timeout", options.timeout, 0.001, 1e9,
                                 "seconds a run may take; a program that passes it is over the "
                                 "limit and not run on larger sizes of that shape");
+  options.jobs = std::min(4L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   instances::add_integer_option(app, "--jobs", options.jobs, 1, 1024,
-                                "shapes measured at once (more than 1 makes the times noisier)");
+                                "shapes measured at once (default: 4, or the online cores when "
+                                "fewer)")
+      ->default_str("");
   instances::add_integer_option(app, "--memory", options.memory_mib, 1, 1LL << 30,
                                 "address-space limit of each program run, in MiB (as ulimit -v "
                                 "sets it); running out of it is a failure")

@@ -25,7 +25,7 @@ struct growth_options {
   unsigned long long seed = 1;
   long long runs = 3;
   double timeout = 10;
-  long long jobs = 1;
+  long long jobs = 4;        // 4, or the online cores when fewer, when not given
   long long memory_mib = 0;  // 0: no limit
   double limit = 0;          // --limit, 0 when not given
   std::string json;          // or empty
