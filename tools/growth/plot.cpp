@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "tools/crosscheck/check.h"
 #include "tools/growth/report.h"
@@ -20,6 +21,11 @@ std::string gnuplot_string(const std::string& text) {
   return quoted + "\"";
 }
 
+// Colours that stay apart on white, one line after another.
+constexpr const char* line_colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
+                                        "#9467bd", "#8c564b", "#e377c2", "#17becf",
+                                        "#bcbd22", "#7f7f7f", "#393b79", "#637939"};
+
 }  // namespace
 
 std::string plot_script(const growth_options& options,
@@ -28,6 +34,7 @@ std::string plot_script(const growth_options& options,
       "set encoding utf8\n"
       "set terminal svg size 900,640 dynamic font \"sans,13\" background \"white\"\n"
       "set logscale xy\n"
+
       "set xlabel " +
       gnuplot_string(options.trees ? "n: vertices of the tree" : "n: bytes of the word") +
       "\n"
@@ -54,7 +61,10 @@ std::string plot_script(const growth_options& options,
       std::string title = options.programs[p] + " on " + options.shapes[s];
       if (shape.line) title += " (n^" + std::to_string(shape.line->exponent).substr(0, 4) + ")";
       plots += std::string(plots.empty() ? "plot " : ", \\\n  ") + name +
-               " using 1:2 with linespoints lw 2 pt 7 ps 0.6 title " + gnuplot_string(title);
+               // A colour for each line, and a mark for each shape.
+               " using 1:2 with linespoints lw 2 lc rgb \"" +
+               line_colours[static_cast<std::size_t>(block - 1) % std::size(line_colours)] +
+               "\" pt " + std::to_string(s % 6 + 5) + " ps 0.8 title " + gnuplot_string(title);
     }
   }
   if (plots.empty()) return script + "set xrange [1:10]\nset yrange [0.001:1]\nplot NaN notitle\n";
