@@ -120,6 +120,10 @@ struct child_options {
   // The group is killed once the captured standard output grows past this many bytes, so that
   // endless output ends at once rather than at the deadline.
   unsigned long long stop_after_bytes = ULLONG_MAX;
+  // The child's peak memory is its own, not that of the caller's address space at its start:
+  // the program is started through /bin/sh, which execs it at once (a program that cannot be
+  // run then ends with status 126 or 127 and a message from the shell).
+  bool own_peak_memory = false;
   // When given, the child's group is registered there under `tag` while it runs.
   child_groups* groups = nullptr;
   long long tag = 0;
