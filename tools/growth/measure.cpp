@@ -76,7 +76,6 @@ double reader_seconds(const std::string& text, long long runs, process::child_gr
   process::child_options options;
   options.stdin_fd = input.fd();
   options.stdout_path = "/dev/null";
-  options.own_peak_memory = true;  // started as the programs are
   options.timeout_seconds = 10;
   options.groups = groups;
   std::vector<double> times;

@@ -288,26 +288,13 @@ child_result run_child(const std::string& path, const child_options& options) {
       return result;
     }
   }
-  // The kernel counts the memory of the caller's address space, which a child started by vfork
-  // leaves at exec, in the child's peak: a small shell that execs the program at once leaves
-  // only its own.
-  static const std::string shell = "/bin/sh";
-  static const std::string shell_c = "-c";
-  static const std::string exec_line = "exec \"$0\" \"$@\"";
-  std::vector<char*> argv;
-  if (options.own_peak_memory) {
-    for (const std::string* word : {&shell, &shell_c, &exec_line}) {
-      argv.push_back(const_cast<char*>(word->c_str()));
-    }
-  }
-  argv.push_back(const_cast<char*>(path.c_str()));
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  const std::string& started = options.own_peak_memory ? shell : path;
   argv.push_back(nullptr);
   const char* stdout_path = options.stdout_path.empty() ? nullptr : options.stdout_path.c_str();
 
   auto start = [&] {
-    return start_child(started.c_str(), argv.data(), options, stdout_path, input, out_pipe[1],
+    return start_child(path.c_str(), argv.data(), options, stdout_path, input, out_pipe[1],
                        err_pipe[1], report_pipe[1]);
   };
   const pid_t child = options.groups != nullptr ? options.groups->add(start, options.tag) : start();

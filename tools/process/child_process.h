@@ -50,7 +50,10 @@ struct child_result {
   bool output_cut = false;  // killed once its standard output passed stop_after_bytes
   std::string start_error;  // why the process could not be started, or empty
   // What the kernel counted for the process and every descendant it waited for, as wait4
-  // reports it: CPU time (user and system) and the largest resident set of any of them.
+  // reports it: CPU time (user and system) and the largest resident set of any of them. The
+  // kernel counts in that peak the address space the child leaves when it execs, which for a
+  // child started by vfork is the caller's: the peak is never below the caller's own peak
+  // resident memory at the start.
   double cpu_seconds = 0;
   long long peak_kib = 0;
 };
@@ -120,10 +123,6 @@ struct child_options {
   // The group is killed once the captured standard output grows past this many bytes, so that
   // endless output ends at once rather than at the deadline.
   unsigned long long stop_after_bytes = ULLONG_MAX;
-  // The child's peak memory is its own, not that of the caller's address space at its start:
-  // the program is started through /bin/sh, which execs it at once (a program that cannot be
-  // run then ends with status 126 or 127 and a message from the shell).
-  bool own_peak_memory = false;
   // When given, the child's group is registered there under `tag` while it runs.
   child_groups* groups = nullptr;
   long long tag = 0;
