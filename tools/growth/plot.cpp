@@ -34,6 +34,7 @@ std::string plot_script(const growth_options& options,
       "set encoding utf8\n"
       "set terminal svg size 900,640 dynamic font \"sans,13\" background \"white\"\n"
       "set logscale xy\n"
+      "set format x \"%.0f\"\n"
 
       "set xlabel " +
       gnuplot_string(options.trees ? "n: vertices of the tree" : "n: bytes of the word") +
@@ -59,7 +60,7 @@ std::string plot_script(const growth_options& options,
       }
       script += "EOD\n";
       std::string title = options.programs[p] + " on " + options.shapes[s];
-      if (shape.line) title += " (n^" + std::to_string(shape.line->exponent).substr(0, 4) + ")";
+      if (shape.line) title += " (" + exponent_text(shape.line->exponent, 2) + ")";
       plots += std::string(plots.empty() ? "plot " : ", \\\n  ") + name +
                // A colour for each line, and a mark for each shape.
                " using 1:2 with linespoints lw 2 lc rgb \"" +
