@@ -77,6 +77,14 @@ inline process::child_result run_guarded(const std::string& program,
   return process::run_child(program, options);
 }
 
+// Runs the tool `tool` of the build guarded (run_guarded); a hang fails the test.
+inline process::child_result run_tool_guarded(const std::string& tool,
+                                              const std::vector<std::string>& args) {
+  process::child_result result = run_guarded(program_path(tool), args);
+  EXPECT_FALSE(result.timed_out) << tool << " did not end";
+  return result;
+}
+
 // Starts `argv` (a path first) with standard output going to the file `out_path`; the
 // process id. The caller waits for it.
 inline pid_t start_with_output(const std::vector<std::string>& args, const std::string& out_path) {

@@ -38,9 +38,7 @@ using testing_support::temp_folder;
 
 // Runs crosscheck with a limit of its own, so that a hang fails the test instead of stalling it.
 process::child_result run_crosscheck_guarded(const std::vector<std::string>& args) {
-  process::child_result result = testing_support::run_guarded(program_path("crosscheck"), args);
-  EXPECT_FALSE(result.timed_out) << "crosscheck did not end";
-  return result;
+  return testing_support::run_tool_guarded("crosscheck", args);
 }
 
 struct planted_case {

@@ -39,7 +39,15 @@ import sys
 import tempfile
 
 PROGRESS = re.compile(r"^crosscheck: seed \d+, \d+ of \d+ runs?, ")
-MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3")]
+MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3"),
+         # growth: a point's time and memory, the noise floor, exponents, the fit's estimates,
+         # and the same figures in its JSON.
+         (re.compile(r"^(  \S+ +\d+) +[0-9.]+ m?s +[0-9.]+ [KMG]iB  "), r"\1 # # "),
+         (re.compile(r"(noise floor |floor |reads the input and exits: )[0-9.]+ m?s"), r"\1#"),
+         (re.compile(r"n\^[0-9]+\.[0-9]+"), "n^#"),
+         (re.compile(r"(: n = )\d+( measured, about )\d+"), r"\1#\2#"),
+         (re.compile(r'("seconds": )[0-9.]+(, "peak_kib": )\d+'), r"\1#\2#"),
+         (re.compile(r'("exponent": )[0-9.]+(, "points": )\d+'), r"\1#\2#")]
 
 
 def matches(expected, actual):

@@ -35,7 +35,7 @@ unsigned long long digits(unsigned long long value) {
 
 }  // namespace
 
-void fit_jobs_to_open_files(long long& jobs) {
+void fit_jobs_to_open_files(long long& jobs, const char* program) {
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
   if (files.rlim_cur < files.rlim_max) {
@@ -48,9 +48,8 @@ void fit_jobs_to_open_files(long long& jobs) {
   const long long allowed =
       std::max(1LL, (limit - open_descriptors() - spare_descriptors) / descriptors_per_job);
   if (jobs <= allowed) return;
-  std::fprintf(stderr,
-               "crosscheck: note: --jobs %lld capped at %lld: the limit of open files is %lld\n",
-               jobs, allowed, limit);
+  std::fprintf(stderr, "%s: note: --jobs %lld capped at %lld: the limit of open files is %lld\n",
+               program, jobs, allowed, limit);
   jobs = allowed;
 }
 
@@ -61,7 +60,8 @@ unsigned long long largest_instance_bytes(const family_settings& family) {
   return digits(n) + 13 + (n - 1) * (digits(n) + 1);
 }
 
-bool instances_fit_in_memory(const crosscheck_options& options) {
+bool instances_fit_in_memory(const crosscheck_options& options, const char* program,
+                             const char* size_option) {
   const unsigned long long text = largest_instance_bytes(options.family);
   const auto jobs = static_cast<unsigned long long>(options.jobs);
   const instances::usable_memory usable = instances::memory_available();
@@ -69,13 +69,15 @@ bool instances_fit_in_memory(const crosscheck_options& options) {
   const unsigned long long memory = usable.bytes;
   const unsigned long long copies = 4 * jobs + 4;
   if (text <= memory / copies) return true;
-  const std::string option = options.family.trees
-                                 ? "--n " + instances::range_text(options.family.tree.n)
-                                 : "--length " + instances::range_text(options.family.word.length);
+  const instances::int_range sizes =
+      options.family.trees ? options.family.tree.n : options.family.word.length;
+  const char* name = options.family.trees ? "--n" : "--length";
+  const std::string option =
+      std::string(size_option != nullptr ? size_option : name) + " " + instances::range_text(sizes);
   std::fprintf(stderr,
-               "crosscheck: %s: the largest instance takes %s of text, more than %s %s of memory "
-               "allows for %llu %s\n",
-               option.c_str(), instances::gigabytes(text).c_str(), usable.whose.c_str(),
+               "%s: %s: the largest instance takes %s of text, more than %s %s of memory allows "
+               "for %llu %s\n",
+               program, option.c_str(), instances::gigabytes(text).c_str(), usable.whose.c_str(),
                instances::gigabytes(memory).c_str(), jobs, jobs == 1 ? "job" : "jobs");
   return false;
 }

@@ -12,7 +12,7 @@ inline constexpr long long descriptors_per_job = 8;
 
 // Raises the soft limit of open files to the hard limit, then caps `jobs` at what that limit
 // allows, with a note on standard error when it does.
-void fit_jobs_to_open_files(long long& jobs);
+void fit_jobs_to_open_files(long long& jobs, const char* program = "crosscheck");
 
 // The bytes of text of the largest instance that the options allow (an upper bound).
 unsigned long long largest_instance_bytes(const family_settings& family);
@@ -21,6 +21,9 @@ unsigned long long largest_instance_bytes(const family_settings& family);
 // (see the README: four copies per job and four for the report and shrinking) would not fit in
 // the memory that crosscheck may use: the machine's, or less under an address-space limit or the
 // limit of its control group.
-bool instances_fit_in_memory(const crosscheck_options& options);
+// The message comes from `program` and names the sizes as `size_option` (by default --n or
+// --length) followed by their range.
+bool instances_fit_in_memory(const crosscheck_options& options, const char* program = "crosscheck",
+                             const char* size_option = nullptr);
 
 }  // namespace crosscheck

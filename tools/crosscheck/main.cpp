@@ -31,6 +31,7 @@
 #include "tools/crosscheck/runs.h"
 #include "tools/crosscheck/signals.h"
 #include "tools/process/child_process.h"
+#include "tools/process/tool_main.h"
 #include "tools/text/text.h"
 
 namespace crosscheck {
@@ -129,16 +130,5 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
 }  // namespace crosscheck
 
 int main(int argc, char** argv) {
-  // Before anything else is opened, so that no file takes the place of a closed standard stream.
-  const int closed = process::open_standard_descriptors();
-  int status = 2;
-  try {
-    status = crosscheck::run_campaign(argc, argv, closed);
-  } catch (const std::bad_alloc&) {
-    std::fputs("crosscheck: out of memory: an instance or an output is too large to hold\n",
-               stderr);
-    status = 2;
-  }
-  process::end_strays();
-  return status;
+  return process::tool_main("crosscheck", argc, argv, crosscheck::run_campaign);
 }

@@ -26,12 +26,13 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-bool find_programs(const std::vector<std::string>& names, std::vector<program>& programs) {
+bool find_programs(const std::vector<std::string>& names, std::vector<program>& programs,
+                   const char* tool) {
   const std::string folder = own_folder();
   for (const std::string& name : names) {
     const std::string path = name.find('/') == std::string::npos ? folder + "/" + name : name;
     if (access(path.c_str(), X_OK) != 0) {
-      std::fprintf(stderr, "crosscheck: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot run %s: %s\n", tool, path.c_str(), std::strerror(errno));
       return false;
     }
     programs.push_back({name, path});

@@ -10,9 +10,10 @@
 
 namespace crosscheck {
 
-// Appends the programs of `names` to `programs`; false, after a message, when one of them
-// cannot be run.
-bool find_programs(const std::vector<std::string>& names, std::vector<program>& programs);
+// Appends the programs of `names` to `programs`; false, after a message from `tool`, when one of
+// them cannot be run.
+bool find_programs(const std::vector<std::string>& names, std::vector<program>& programs,
+                   const char* tool = "crosscheck");
 
 // Notes on standard error where the programs are known to agree only on part of the family.
 void note_known_differences(const std::vector<program>& programs, const family_settings& family);

@@ -54,8 +54,8 @@ std::string interruption() {
   return "interrupted by " + name;
 }
 
-std::string interrupted_text() {
-  return "crosscheck: " + interruption();
+std::string interrupted_text(const char* program) {
+  return std::string(program) + ": " + interruption();
 }
 
 int interrupted_status() {

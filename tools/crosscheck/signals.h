@@ -20,8 +20,8 @@ void watch_interruptions(process::child_groups& groups);
 
 // "interrupted by SIGINT".
 std::string interruption();
-// "crosscheck: interrupted by SIGINT".
-std::string interrupted_text();
+// "crosscheck: interrupted by SIGINT", named for `program`.
+std::string interrupted_text(const char* program = "crosscheck");
 // 128 + the signal, after flushing what was printed.
 int interrupted_status();
 

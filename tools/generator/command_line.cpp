@@ -1,5 +1,7 @@
 #include "tools/generator/command_line.h"
 
+#include <algorithm>
+
 #include "tools/text/text.h"
 
 namespace generators {
@@ -87,6 +89,28 @@ std::vector<std::string> command_with_seed(const std::vector<std::string>& words
     }
   }
   if (!marked) command.push_back(value);
+  return command;
+}
+
+bool has_size_mark(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+    return word.find(size_mark) != std::string::npos;
+  });
+}
+
+std::vector<std::string> command_with_size(const std::vector<std::string>& words,
+                                           unsigned long long n) {
+  const std::string value = std::to_string(n);
+  std::vector<std::string> command;
+  for (const std::string& word : words) {
+    std::string filled;
+    std::size_t from = 0;
+    for (std::size_t at; (at = word.find(size_mark, from)) != std::string::npos;
+         from = at + size_mark.size()) {
+      filled.append(word, from, at - from).append(value);
+    }
+    command.push_back(filled.append(word, from, std::string::npos));
+  }
   return command;
 }
 

@@ -30,6 +30,15 @@ inline constexpr std::string_view seed_mark = "{seed}";
 std::vector<std::string> command_with_seed(const std::vector<std::string>& words,
                                            unsigned long long seed);
 
+// The text that marks where the size goes.
+inline constexpr std::string_view size_mark = "{n}";
+
+// True when some word holds {n}.
+bool has_size_mark(const std::vector<std::string>& words);
+// The words with every {n} replaced by `n` in decimal; nothing is added where none is.
+std::vector<std::string> command_with_size(const std::vector<std::string>& words,
+                                           unsigned long long n);
+
 // The words quoted for a shell (shell_quoted) and joined by spaces: a line a shell runs as the same
 // command.
 std::string shell_line(const std::vector<std::string>& words);

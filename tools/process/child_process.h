@@ -49,6 +49,13 @@ struct child_result {
   bool cancelled = false;   // killed because its caller no longer needed it (child_groups)
   bool output_cut = false;  // killed once its standard output passed stop_after_bytes
   std::string start_error;  // why the process could not be started, or empty
+  // What the kernel counted for the process and every descendant it waited for, as wait4
+  // reports it: CPU time (user and system) and the largest resident set of any of them. The
+  // kernel counts in that peak the address space the child leaves when it execs, which for a
+  // child started by vfork is the caller's: the peak is never below the caller's own peak
+  // resident memory at the start.
+  double cpu_seconds = 0;
+  long long peak_kib = 0;
 };
 
 // The process groups of the children that are running, so that another thread can end them:

@@ -1,0 +1,140 @@
+// Measures how the CPU time of each program grows with n on every shape of a family, and names
+// the shape on which it grows fastest.
+//   growth --family tree --programs tree_count_bounded,./my_solution --shape star,random,broom
+//          --k 100000 --n 1000..1000000
+//
+// Every shape walks a ladder of sizes from LOW to HIGH (doubling, or finer with --steps); each
+// shape and size has one instance, seeded by the seed, the shape and n. The programs run on it
+// --runs times, taking turns, and must agree as crosscheck asks; a program that passes --timeout
+// is not run on the larger sizes of that shape. The exponent of each program on each shape is the
+// least-squares slope of log time against log n over its points above a noise floor.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/crosscheck/limits.h"
+#include "tools/crosscheck/programs.h"
+#include "tools/crosscheck/signals.h"
+#include "tools/drawing/tree_drawing.h"
+#include "tools/growth/files.h"
+#include "tools/growth/json.h"
+#include "tools/growth/ladder.h"
+#include "tools/growth/options.h"
+#include "tools/growth/plot.h"
+#include "tools/growth/report.h"
+#include "tools/growth/summary.h"
+#include "tools/growth/sweep.h"
+#include "tools/process/child_process.h"
+#include "tools/process/tool_main.h"
+
+namespace growth {
+namespace {
+
+// False, after a usage error, when the largest instance would not fit in memory for the jobs,
+// by the rule of crosscheck.
+bool instances_fit(const growth_options& options) {
+  crosscheck::crosscheck_options sizes;
+  sizes.family.trees = options.trees;
+  sizes.family.tree.n = options.sizes;
+  sizes.family.word.length = options.sizes;
+  sizes.jobs = options.jobs;
+  return crosscheck::instances_fit_in_memory(sizes, "growth", "--n");
+}
+
+// Writes to standard output; false, after a message, when not all of it was taken.
+bool print(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
+      !std::ferror(stdout)) {
+    return true;
+  }
+  std::fprintf(stderr, "growth: cannot write the result: %s\n", std::strerror(errno));
+  return false;
+}
+
+int measure_growth(int argc, char** argv, int closed_descriptors) {
+  growth_options options;
+  if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
+    return status;
+  }
+  crosscheck::check_settings settings;
+  if (!crosscheck::find_programs(options.programs, settings.programs, "growth")) return 2;
+  crosscheck::fit_jobs_to_open_files(options.jobs, "growth");
+  if (!instances_fit(options)) return 2;
+  for (const auto& [option, path] :
+       {std::pair<const char*, const std::string&>{"--json", options.json},
+        {"--plot", options.plot},
+        {"--save", options.save}}) {
+    if (!path.empty() && !check_writable(option, path)) return 2;
+  }
+  const std::vector<long long> sizes = ladder(options.sizes, options.steps);
+  // Before any thread starts: the locale is looked at through setlocale.
+  const bool utf8 = drawing::locale_is_utf8();
+
+  // From here on children run: an interruption ends them, and growth reports what it measured.
+  process::child_groups groups;
+  crosscheck::watch_interruptions(groups);
+  std::signal(SIGPIPE, SIG_IGN);
+  process::adopt_orphans();
+  settings.timeout = options.timeout;
+  settings.groups = &groups;
+  if (options.memory_mib > 0) {
+    settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
+  }
+
+  // The noise floor, from a program that reads the first instance and exits.
+  progress_line progress(!options.quiet, options.shapes.size() * sizes.size() *
+                                             static_cast<std::size_t>(options.runs));
+  progress.begin("the noise floor");
+  const made_instance first = make_instance(options, 0, sizes.front(), &groups);
+  const double reader =
+      first.problem.empty() ? reader_seconds(first.text, options.runs, &groups) : 0;
+  const double floor = std::max(least_floor_seconds, reader);
+
+  const sweep_result result = first.problem.empty() ? sweep(options, sizes, settings, progress)
+                                                    : sweep_result{{}, {}, {}, first.problem};
+  progress.finish();
+  if (!result.problem.empty()) {
+    std::fprintf(stderr, "growth: %s\n", result.problem.c_str());
+    return 2;
+  }
+  if (result.failure) {
+    const bool written = print(failure_report(options, *result.failure, utf8));
+    const bool saved =
+        options.save.empty() || write_whole(options.save, result.failure->failed.text);
+    return written && saved ? 1 : 2;
+  }
+  const std::vector<program_summary> summaries =
+      summarize(result, settings.programs.size(), options.shapes.size(), floor);
+  if (!print(header(options, floor, reader) + tables(options, summaries, floor))) return 2;
+  if (crosscheck::interrupted_by.load() != 0) {
+    print(crosscheck::interrupted_text("growth") + " after " +
+          std::to_string(result.points.size()) + " measured points\n");
+    return crosscheck::interrupted_status();
+  }
+  if (!options.json.empty() &&
+      !write_whole(options.json, json_report(options, result, summaries))) {
+    return 2;
+  }
+  if (!options.plot.empty()) {
+    bool missing = false;
+    const std::string problem = draw_plot(options, summaries, floor, missing);
+    if (missing) {
+      std::fputs("growth: note: gnuplot is not on the PATH; no plot drawn\n", stderr);
+    } else if (!problem.empty()) {
+      std::fprintf(stderr, "growth: cannot draw %s: %s\n", options.plot.c_str(), problem.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace growth
+
+int main(int argc, char** argv) {
+  return process::tool_main("growth", argc, argv, growth::measure_growth);
+}

@@ -1,0 +1,224 @@
+#include "tools/growth/options.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+
+#include "tools/generator/command_line.h"
+#include "tools/instances/instance_options.h"
+
+namespace growth {
+namespace {
+
+// The names of the shapes of a family: tree shapes, or the orders of words.
+template <std::size_t count>
+std::vector<std::string> all_names(const std::string_view (&names)[count]) {
+  return std::vector<std::string>(std::begin(names), std::end(names));
+}
+
+std::vector<std::string> shapes_of(bool trees) {
+  if (!trees) return all_names(instances::word_order_names);
+  std::vector<std::string> names = all_names(instances::tree_shape_names);
+  names.pop_back();  // arbitrary: most of its vertices are unreachable, and only on request
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// The value of --k: "n", or a range of K within the 32-bit integers.
+std::optional<instances::int_range> k_range(const std::string& text) {
+  const auto range = instances::parse_range(text);
+  if (!range || range->low < INT32_MIN || range->high > INT32_MAX) return std::nullopt;
+  return range;
+}
+
+bool refuse(const std::string& message) {
+  std::fprintf(stderr, "growth: %s\n", message.c_str());
+  return false;
+}
+
+// The checks that need more than one option; false after a usage error.
+bool check_together(const CLI::App& app, growth_options& options, const std::string& family,
+                    const std::string& generator_command) {
+  options.trees = family == "tree";
+  const bool generated = app.count("--generator") > 0;
+  if (generated) {
+    const generators::split_words split = generators::split_command(generator_command);
+    if (!split.error.empty()) return refuse("--generator: " + split.error);
+    if (!generators::has_size_mark(split.words)) {
+      return refuse("--generator: the command has no {n}, where the size goes");
+    }
+    options.generator_words = split.words;
+    for (const char* option : {"--shape", "--k", "--leaves", "--alphabet"}) {
+      if (app.count(option) > 0) {
+        return refuse(std::string(option) + " does not apply with --generator");
+      }
+    }
+    options.shapes = {"generator"};
+  }
+  for (const char* option : {"--k", "--leaves"}) {
+    if (!options.trees && app.count(option) > 0) {
+      return refuse(std::string(option) + " applies to --family tree");
+    }
+  }
+  if (options.trees && app.count("--alphabet") > 0) {
+    return refuse("--alphabet applies to --family word");
+  }
+  if (!generated) {
+    const std::vector<std::string> known = shapes_of(options.trees);
+    if (options.shapes.empty()) options.shapes = known;
+    for (const std::string& shape : options.shapes) {
+      bool found = shape == "arbitrary" && options.trees;
+      for (const std::string& name : known) found = found || name == shape;
+      if (!found) {
+        return refuse("--shape: \"" + shape + "\" is not a shape of --family " + family + " (" +
+                      joined(known) + (options.trees ? ", arbitrary" : "") + ")");
+      }
+    }
+  }
+  for (std::size_t i = 0; i < options.shapes.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (options.shapes[i] == options.shapes[j]) {
+        return refuse("--shape: \"" + options.shapes[i] + "\" is given twice");
+      }
+    }
+  }
+  for (const char* option : {"--json", "--plot", "--save"}) {
+    if (app.count(option) > 0 && app.get_option(option)->as<std::string>().empty()) {
+      return refuse(std::string(option) + ": the path is empty");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int parse_options(int argc, char** argv, int closed_descriptors, growth_options& options) {
+  CLI::App app{
+      "Measures how the time of each program grows with n on every shape of a family: runs the\n"
+      "programs on one instance per shape and size, from LOW to HIGH, doubling, and fits the\n"
+      "exponent of n in their CPU time (user + system, of the program and all it waited for).\n"
+      "The programs must agree on every instance, as crosscheck asks; the first that fails\n"
+      "stops growth, which reports the instance as crosscheck does.\n"
+      "Exit status: 0 measured, 1 a program failed or disagreed, 2 a usage error, a program\n"
+      "that cannot be run, a result that cannot be written or no memory left for growth; 130,\n"
+      "143, 129 or 131 after SIGINT, SIGTERM, SIGHUP or SIGQUIT (138, 140 after SIGUSR1,\n"
+      "SIGUSR2), after the table of the points measured so far."};
+  std::string family;
+  std::string generator_command;
+  app.add_option("--family", family,
+                 "instances: tree (for the tree counters) or word (for the preorder programs)")
+      ->required()
+      ->check(CLI::IsMember({"tree", "word"}));
+  app.add_option("--programs", options.programs,
+                 "one or more programs, comma-separated: names in the folder of growth, or paths "
+                 "(with a /)")
+      ->required()
+      ->delimiter(',')
+      ->type_name("PROGRAM[,...]");
+  app.add_option("--shape", options.shapes,
+                 "comma-separated shapes of the trees, or orders of the words (default: every "
+                 "tree shape but arbitrary; every order)")
+      ->delimiter(',')
+      ->type_name("SHAPE[,...]");
+  instances::add_range_option(app, "--n", options.sizes,
+                              "the sizes: vertices of a tree, bytes of a word; from LOW, doubling, "
+                              "up to HIGH, which is measured too",
+                              1, 1 << 30);
+  instances::add_integer_option(app, "--steps", options.steps, 1, 16,
+                                "sizes per doubling of n: 2 gives n, 1.41n, 2n, ...");
+  app.add_option_function<std::string>(
+         "--k",
+         [&options](const std::string& text) {
+           options.k_is_n = text == "n";
+           if (!options.k_is_n) options.k = *k_range(text);
+         },
+         "the parameter K of the trees: a range LOW..HIGH or a value, or n for K = n on every "
+         "instance")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return text == "n" || k_range(text) ? ""
+                                                : "\"" + text +
+                                                      "\" is not n, a 32-bit integer or a range "
+                                                      "LOW..HIGH (LOW <= HIGH)";
+          },
+          "", "K"))
+      ->type_name("K")
+      ->default_str("3");
+  instances::add_integer_option(app, "--leaves", options.leaves, 0, 1 << 30,
+                                "leaves of a broom's star, 0 for n/2");
+  std::string alphabet = "letters";
+  app.add_option("--alphabet", alphabet, "bytes of the words (as instance_gen takes them)")
+      ->check(CLI::IsMember(all_names(instances::alphabet_names)))
+      ->default_str(alphabet);
+  app.add_option("--generator", generator_command,
+                 "a program of your own that prints one instance of the family: 'COMMAND ARG...', "
+                 "split as a shell splits words and run without a shell; {n} becomes the size "
+                 "and {seed} the seed (added last when missing)")
+      ->type_name("'COMMAND {n} ...'");
+  instances::add_integer_option(app, "--seed", options.seed, 0, ULLONG_MAX,
+                                "seed of the instances: each shape and size has one instance");
+  instances::add_integer_option(app, "--runs", options.runs, 1, 1000,
+                                "runs of each program on each instance, the programs taking "
+                                "turns; a point is their median time");
+  instances::add_seconds_option(app, "--timeout", options.timeout, 0.001, 1e9,
+                                "seconds a run may take; a program that passes it is over the "
+                                "limit and not run on larger sizes of that shape");
+  options.jobs = std::min(4L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  instances::add_integer_option(app, "--jobs", options.jobs, 1, 1024,
+                                "shapes measured at once (default: 4, or the online cores when "
+                                "fewer)")
+      ->default_str("");
+  instances::add_integer_option(app, "--memory", options.memory_mib, 1, 1LL << 30,
+                                "address-space limit of each program run, in MiB (as ulimit -v "
+                                "sets it); running out of it is a failure")
+      ->default_str("");
+  instances::add_seconds_option(app, "--limit", options.limit, 0.001, 1e9,
+                                "also report the largest n that each program handles within "
+                                "this many seconds on its worst shape")
+      ->default_str("");
+  app.add_option("--json", options.json, "write the points and the fits to this file as JSON");
+  app.add_option("--plot", options.plot,
+                 "draw time against n on log-log axes into this SVG file, with gnuplot");
+  app.add_option("--save", options.save, "write the instance of a failure to this file");
+  app.add_flag("--quiet", options.quiet, "no progress line on standard error");
+  instances::add_version_flag(app);
+  app.footer(std::string(instances::tree_shapes_help) +
+             "\n"
+             "Word orders: random, rising, falling, constant (the first byte repeated).\n"
+             "\n"
+             "A point's time is the median CPU time of its runs, its memory the largest peak\n"
+             "resident set. The exponent is the least-squares slope of log time against log n\n"
+             "over the points above the noise floor: the time of a program that reads its input\n"
+             "and exits, and never less than 20 ms. With fewer than 3 such points a program is\n"
+             "too fast to tell on that shape (too few points, when it passed --timeout).\n"
+             "\n"
+             "Example:\n"
+             "  growth --family tree --programs tree_count_bounded,tree_count_bounded_knapsack \\\n"
+             "      --shape star,random --k n --n 1000..64000\n");
+  if (const int status = instances::parse_arguments(app, argc, argv, closed_descriptors);
+      status >= 0) {
+    return status;
+  }
+  for (std::size_t i = 0; i < std::size(instances::alphabet_names); ++i) {
+    if (instances::alphabet_names[i] == alphabet)
+      options.kind = static_cast<instances::alphabet>(i);
+  }
+  if (!check_together(app, options, family, generator_command)) return 2;
+  if ((closed_descriptors & (1 << STDOUT_FILENO)) != 0) {
+    std::fputs("growth: cannot write the result: standard output is closed\n", stderr);
+    return 2;
+  }
+  return -1;
+}
+
+}  // namespace growth

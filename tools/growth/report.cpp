@@ -1,0 +1,165 @@
+#include "tools/growth/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/crosscheck/report.h"
+
+namespace growth {
+namespace {
+
+// `text` padded with blanks to `width`, on the left (right-aligned) or on the right.
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  const std::string blanks(text.size() < width ? width - text.size() : 0, ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+// Why a shape has no exponent: the program was too fast there, or it passed the limit before
+// enough points were above the floor.
+std::string no_fit_text(const shape_summary& shape) {
+  return shape.over_at > 0 ? "too few points to tell" : "too fast to tell";
+}
+
+std::string exponent_cell(const shape_summary& shape) {
+  return shape.line ? exponent_text(shape.line->exponent, 2) : no_fit_text(shape);
+}
+
+// "tree_count_bounded: grows like n^2.0 on star (n^1.0 on random, too fast to tell on path)".
+std::string worst_line(const growth_options& options, const std::string& name,
+                       const program_summary& summary) {
+  if (!summary.worst) {
+    const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
+                                  [](const shape_summary& shape) { return shape.over_at > 0; });
+    return name + (over ? ": too few points to tell on any shape\n"
+                        : ": too fast to tell on every shape\n");
+  }
+  const std::size_t worst = *summary.worst;
+  std::string line = name + ": grows like " +
+                     exponent_text(summary.shapes[worst].line->exponent, 1) + " on " +
+                     options.shapes[worst];
+  std::string others;
+  for (std::size_t s = 0; s < options.shapes.size(); ++s) {
+    if (s == worst) continue;
+    const shape_summary& shape = summary.shapes[s];
+    others += (others.empty() ? "" : ", ") +
+              (shape.line ? exponent_text(shape.line->exponent, 1) : no_fit_text(shape)) + " on " +
+              options.shapes[s];
+  }
+  return line + (others.empty() ? "" : " (" + others + ")") + "\n";
+}
+
+// "tree_count_bounded: within 1 s on star: n = 16000 measured, about 23000 by the fit".
+std::string limit_line(const growth_options& options, const std::string& name,
+                       const program_summary& summary) {
+  const std::string within = name + ": within " + time_text(options.limit);
+  if (!summary.worst) {
+    long long largest = 0;
+    for (const shape_summary& shape : summary.shapes) {
+      if (shape.largest) largest = std::max(largest, shape.largest->n);
+    }
+    return within + ": every n measured, up to " + std::to_string(largest) +
+           " (too fast to tell)\n";
+  }
+  const shape_summary& shape = summary.shapes[*summary.worst];
+  long long handled = 0;
+  for (const sample& s : shape.samples) {
+    if (s.seconds <= options.limit) handled = static_cast<long long>(s.n);
+  }
+  std::string line = within + " on " + options.shapes[*summary.worst] + ": ";
+  line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured";
+  const double estimate = shape.line->n_at(options.limit);
+  if (shape.line->exponent > 0 && std::isfinite(estimate)) {
+    // Two significant digits: the fit says no more.
+    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(estimate)) - 1));
+    line += ", about " + formatted("%.0f", std::round(estimate / unit) * unit) + " by the fit";
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string time_text(double seconds) {
+  if (seconds < 1) return formatted("%.3g ms", seconds * 1000);
+  return formatted("%.3g s", seconds);
+}
+
+std::string memory_text(long long kib) {
+  if (kib < 1024) return std::to_string(kib) + " KiB";
+  if (kib < 1024 * 1024) return formatted("%.1f MiB", static_cast<double>(kib) / 1024);
+  return formatted("%.2f GiB", static_cast<double>(kib) / (1024 * 1024));
+}
+
+std::string exponent_text(double exponent, int decimals) {
+  return formatted(decimals == 1 ? "n^%.1f" : "n^%.2f", exponent);
+}
+
+std::string header(const growth_options& options, double floor, double reader) {
+  return "growth: seed " + std::to_string(options.seed) + ", " + std::to_string(options.runs) +
+         (options.runs == 1 ? " run" : " runs") + " a point, noise floor " + time_text(floor) +
+         (reader > 0 ? " (a program that reads the input and exits: " + time_text(reader) + ")"
+                     : "") +
+         "\n";
+}
+
+std::string tables(const growth_options& options, const std::vector<program_summary>& summaries,
+                   double floor) {
+  std::size_t shape_width = 5;
+  for (const std::string& shape : options.shapes) shape_width = std::max(shape_width, shape.size());
+  std::string text;
+  for (std::size_t p = 0; p < summaries.size(); ++p) {
+    const program_summary& summary = summaries[p];
+    const std::string& name = options.programs[p];
+    const std::string own_floor =
+        summary.floor > floor ? " (floor " + time_text(summary.floor) + ": twice its fastest point)"
+                              : "";
+    text += "\n" + name + own_floor + ":\n  " + padded("shape", shape_width, false) +
+            "  largest n        time      memory  exponent\n";
+    for (std::size_t s = 0; s < options.shapes.size(); ++s) {
+      const shape_summary& shape = summary.shapes[s];
+      std::string row = "  " + padded(options.shapes[s], shape_width, false) + "  ";
+      if (shape.largest) {
+        row += padded(std::to_string(shape.largest->n), 9, true) + "  " +
+               padded(time_text(shape.largest->figures.seconds), 10, true) + "  " +
+               padded(memory_text(shape.largest->figures.peak_kib), 10, true) + "  " +
+               exponent_cell(shape);
+      } else {
+        row += padded("-", 9, true) + padded("", 26, false) + "  " + exponent_cell(shape);
+      }
+      if (shape.over_at > 0) {
+        row += "; over the limit at n = " + std::to_string(shape.over_at);
+      }
+      text += row + "\n";
+    }
+  }
+  text += "\n";
+  for (std::size_t p = 0; p < summaries.size(); ++p) {
+    text += worst_line(options, options.programs[p], summaries[p]);
+  }
+  if (options.limit > 0) {
+    for (std::size_t p = 0; p < summaries.size(); ++p) {
+      text += limit_line(options, options.programs[p], summaries[p]);
+    }
+  }
+  return text;
+}
+
+std::string failure_report(const growth_options& options, const found_failure& found, bool utf8) {
+  crosscheck::report_context context{&found.checked, nullptr, options.trees, "", options.save, ""};
+  context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
+  const std::string& text = found.failed.text;
+  return "growth: " + found.failed.why.reason + " on " + options.shapes[found.shape] +
+         ", n = " + std::to_string(found.n) + " (seed " + std::to_string(options.seed) + ")\n" +
+         "instance as generated, " + crosscheck::size_of(text, options.trees) + ":\n" +
+         crosscheck::shown(text, options.trees) +
+         crosscheck::results_text(found.failed.results, found.checked) +
+         crosscheck::pictures(text, context);
+}
+
+}  // namespace growth
