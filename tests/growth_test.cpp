@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -173,17 +175,77 @@ TEST(GrowthParts, MedianAndJsonStrings) {
             "\"./my \\\"solution\\\"\\\\\\u000a\\u0001\"");
 }
 
-// CPU time and peak memory count the descendants the child waited for.
+// CPU time and peak memory count the descendants the child waited for; with own_peak_memory
+// they are the program's alone, however much memory this process holds.
 TEST(GrowthRunner, CpuTimeAndMemoryOfWhatTheChildWaitedFor) {
+  std::vector<char> held(256 << 20);
+  for (std::size_t i = 0; i < held.size(); i += 4096) held[i] = 1;
   const script busy(
       "(i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done)\n"
-      "dd if=/dev/zero of=/dev/null bs=48M count=1 2>/dev/null\n");
-  process::child_options options;
-  options.timeout_seconds = 60;
-  const process::child_result r = process::run_child(busy.path(), options);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_GT(r.cpu_seconds, 0.05);
-  EXPECT_GE(r.peak_kib, 48 * 1024);
+      "dd if=/dev/zero of=/dev/null bs=100M count=1 2>/dev/null\n");
+  const script idle("exit 0\n");
+  const struct {
+    const script& program;
+    bool own;
+    double least_seconds;
+    long long least_kib;
+    long long most_kib;
+  } cases[] = {
+      {busy, false, 0.05, 256 << 10, LLONG_MAX},
+      {busy, true, 0.05, 100 << 10, 200 << 10},
+      {idle, true, 0, 0, 64 << 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.own ? "own" : "shared") + " " + c.program.path());
+    process::child_options options;
+    options.timeout_seconds = 60;
+    options.own_peak_memory = c.own;
+    const process::child_result r = process::run_child(c.program.path(), options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_GE(r.cpu_seconds, c.least_seconds);
+    EXPECT_GE(r.peak_kib, c.least_kib);
+    EXPECT_LE(r.peak_kib, c.most_kib);
+  }
+  EXPECT_EQ(held[4096], 1);
+}
+
+// Through the launcher a program ends as it would without it: its exit status, the signal
+// that killed it, its start error, its time limit; and nothing of it is left behind.
+TEST(GrowthRunner, OwnPeakMemoryKeepsHowTheProgramEnded) {
+  const temp_folder folder;
+  const script exits("echo $$\nexit 3\n");
+  const script killed("echo $$\nkill -TERM $$\nsleep 5\n");
+  const script slow("echo $$\nexec sleep 30\n");
+  const struct {
+    std::string path;
+    double timeout;
+    int exit_code;
+    int signal;
+    bool timed_out;
+  } cases[] = {
+      {exits.path(), 60, 3, 0, false},
+      {killed.path(), 60, -1, SIGTERM, false},
+      {slow.path(), 0.3, -1, SIGKILL, true},
+      {folder.path() + "/missing", 60, 127, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    process::child_options options;
+    options.timeout_seconds = c.timeout;
+    const process::child_result plain = process::run_child(c.path, options);
+    options.own_peak_memory = true;
+    const auto start = std::chrono::steady_clock::now();
+    const process::child_result r = process::run_child(c.path, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.signal, c.signal);
+    EXPECT_EQ(r.timed_out, c.timed_out);
+    EXPECT_EQ(r.start_error, plain.start_error);
+    EXPECT_EQ(r.start_error.empty(), c.path != folder.path() + "/missing");
+    if (const pid_t program = std::atoi(r.out.kept.c_str()); program > 0) {
+      EXPECT_FALSE(testing_support::alive(program)) << "the program is left behind";
+    }
+  }
 }
 
 // A usage error is one line on standard error and status 2, before anything runs.

@@ -61,6 +61,7 @@ child_result checker::run(const program& p, long long tag,
   options.kept_bytes = kept_output_bytes;
   options.groups = settings_.groups;
   options.tag = tag;
+  options.own_peak_memory = settings_.own_peak_memory;
   return process::run_child(p.path, options);
 }
 

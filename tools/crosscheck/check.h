@@ -45,6 +45,7 @@ struct check_settings {
   double timeout = 10;
   std::optional<unsigned long long> memory;  // address-space limit in bytes
   process::child_groups* groups = nullptr;
+  bool own_peak_memory = false;  // see process::child_options
 };
 
 // A failing instance with what the programs did on it.

@@ -81,6 +81,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   process::adopt_orphans();
   settings.timeout = options.timeout;
   settings.groups = &groups;
+  settings.own_peak_memory = true;
   if (options.memory_mib > 0) {
     settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
   }

@@ -78,6 +78,7 @@ double reader_seconds(const std::string& text, long long runs, process::child_gr
   options.stdout_path = "/dev/null";
   options.timeout_seconds = 10;
   options.groups = groups;
+  options.own_peak_memory = true;
   std::vector<double> times;
   for (long long run = 0; run < runs; ++run) {
     const process::child_result r = process::run_child(cat, options);

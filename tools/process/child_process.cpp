@@ -35,12 +35,87 @@ void close_if_open(int& fd) {
   fd = -1;
 }
 
+// The launcher of own_peak_memory. Its arguments after the mark: the descriptor that reports a
+// start failure (an error number), the one that takes the program's resource usage, the
+// address-space limit in bytes or "-", then the program's path and its argv.
+constexpr const char* launcher_mark = "--process-launcher:own-peak-memory";
+
+struct usage_report {
+  long long cpu_microseconds;
+  long long peak_kib;
+};
+
+void write_all(int fd, const void* data, std::size_t size) {
+  while (write(fd, data, size) < 0 && errno == EINTR) {
+  }
+}
+
+[[noreturn]] void run_launcher(char** argv) {
+  const int report = std::atoi(argv[2]);
+  const int usage_fd = std::atoi(argv[3]);
+  const bool limited = std::strcmp(argv[4], "-") != 0;
+  const rlim_t bytes = limited ? std::strtoull(argv[4], nullptr, 10) : 0;
+  fcntl(report, F_SETFD, FD_CLOEXEC);
+  fcntl(usage_fd, F_SETFD, FD_CLOEXEC);
+  const pid_t launcher = getpid();
+  const pid_t program = fork();
+  if (program == 0) {
+    int error = 0;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != launcher) _exit(127);
+    const rlimit limit{bytes, bytes};
+    if (limited && setrlimit(RLIMIT_AS, &limit) != 0) error = errno;
+    if (error == 0) {
+      execve(argv[5], argv + 6, environ);
+      error = errno;
+    }
+    write_all(report, &error, sizeof error);
+    _exit(127);
+  }
+  if (program < 0) {
+    const int error = errno;
+    write_all(report, &error, sizeof error);
+    _exit(127);
+  }
+  close(report);
+  int status = 0;
+  rusage usage{};
+  while (wait4(program, &status, 0, &usage) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  const usage_report figures{(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL +
+                                 usage.ru_utime.tv_usec + usage.ru_stime.tv_usec,
+                             usage.ru_maxrss};
+  write_all(usage_fd, &figures, sizeof figures);
+  if (WIFSIGNALED(status)) {
+    // Ends by the same signal, without leaving a core of its own.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const int s = WTERMSIG(status);
+    signal(s, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, s);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(s);
+    _exit(128 + s);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+// Before main (and before the other static constructors), so that the launcher runs nothing of
+// the executable it is.
+__attribute__((constructor(101))) void launcher_at_start(int argc, char** argv, char**) {
+  if (argc >= 7 && argv != nullptr && std::strcmp(argv[1], launcher_mark) == 0) {
+    run_launcher(argv);
+  }
+}
+
 // In the child, between vfork and exec: only calls that are safe there. Reports the error
 // number of a failure on `report` and ends. `parent` is the pid of this process, `input` the
 // descriptor to read standard input from (or -1).
 [[noreturn]] void become_program(const char* path, char* const* argv, const child_options& options,
                                  const char* stdout_path, int input, int out, int err, int report,
-                                 pid_t parent) {
+                                 int usage_fd, pid_t parent) {
   // The child is killed when its parent goes, however the parent ends, SIGKILL included. The
   // kernel sends the signal when the thread that started the child ends, not the process: the
   // thread that runs run_child waits there until the child is reaped, so it outlives the child
@@ -73,12 +148,17 @@ void close_if_open(int& fd) {
     error = errno;
   }
   if (error == 0 && dup2(err, STDERR_FILENO) < 0) error = errno;
-  if (error == 0 && options.address_space_limit) {
+  if (usage_fd >= 0) {
+    // The launcher keeps both report descriptors; the limit is the program's, set by it.
+    if (error == 0 && (fcntl(report, F_SETFD, 0) != 0 || fcntl(usage_fd, F_SETFD, 0) != 0)) {
+      error = errno;
+    }
+  } else if (error == 0 && options.address_space_limit) {
     const rlimit limit{*options.address_space_limit, *options.address_space_limit};
     if (setrlimit(RLIMIT_AS, &limit) != 0) error = errno;
   }
   if (error == 0) {
-    execve(path, argv, environ);
+    execve(usage_fd >= 0 ? "/proc/self/exe" : path, argv, environ);
     error = errno;
   }
   while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
@@ -92,14 +172,16 @@ void close_if_open(int& fd) {
 // the child resets their handling before it takes them again. When vfork returns here, the
 // child has made its process group (or ended).
 pid_t start_child(const char* path, char* const* argv, const child_options& options,
-                  const char* stdout_path, int input, int out, int err, int report) {
+                  const char* stdout_path, int input, int out, int err, int report, int usage_fd) {
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   const pid_t parent = getpid();
   const pid_t child = vfork();
-  if (child == 0) become_program(path, argv, options, stdout_path, input, out, err, report, parent);
+  if (child == 0) {
+    become_program(path, argv, options, stdout_path, input, out, err, report, usage_fd, parent);
+  }
   const int error = errno;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = error;
@@ -266,16 +348,18 @@ child_result run_child(const std::string& path, const child_options& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   int report_pipe[2] = {-1, -1};
+  int usage_pipe[2] = {-1, -1};
   int input = -1;
   auto close_all = [&] {
-    for (int* ends : {out_pipe, err_pipe, report_pipe}) {
+    for (int* ends : {out_pipe, err_pipe, report_pipe, usage_pipe}) {
       close_if_open(ends[0]);
       close_if_open(ends[1]);
     }
     close_if_open(input);
   };
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
-      pipe2(report_pipe, O_CLOEXEC) != 0) {
+      pipe2(report_pipe, O_CLOEXEC) != 0 ||
+      (options.own_peak_memory && pipe2(usage_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
     result.start_error = cause("cannot make a pipe", errno);
     close_all();
     return result;
@@ -288,14 +372,27 @@ child_result run_child(const std::string& path, const child_options& options) {
       return result;
     }
   }
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  // The launcher's arguments come first (see run_launcher), the program's path as its name.
+  std::vector<std::string> launcher_args;
+  if (options.own_peak_memory) {
+    launcher_args = {
+        path,
+        launcher_mark,
+        std::to_string(report_pipe[1]),
+        std::to_string(usage_pipe[1]),
+        options.address_space_limit ? std::to_string(*options.address_space_limit) : "-",
+        path};
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : launcher_args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const char* stdout_path = options.stdout_path.empty() ? nullptr : options.stdout_path.c_str();
 
   auto start = [&] {
     return start_child(path.c_str(), argv.data(), options, stdout_path, input, out_pipe[1],
-                       err_pipe[1], report_pipe[1]);
+                       err_pipe[1], report_pipe[1], usage_pipe[1]);
   };
   const pid_t child = options.groups != nullptr ? options.groups->add(start, options.tag) : start();
   if (child < 0) {
@@ -306,6 +403,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   close_if_open(out_pipe[1]);
   close_if_open(err_pipe[1]);
   close_if_open(report_pipe[1]);
+  close_if_open(usage_pipe[1]);
   close_if_open(input);
   int start_errno = 0;
   ssize_t got = 0;
@@ -398,6 +496,16 @@ child_result run_child(const std::string& path, const child_options& options) {
   result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.peak_kib = usage.ru_maxrss;
+  if (options.own_peak_memory) {
+    // The launcher wrote the program's figures before it ended; a launcher that was killed
+    // wrote none, and its own stand.
+    usage_report figures{};
+    if (read(usage_pipe[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures)) {
+      result.cpu_seconds = static_cast<double>(figures.cpu_microseconds) / 1e6;
+      result.peak_kib = figures.peak_kib;
+    }
+    close_if_open(usage_pipe[0]);
+  }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

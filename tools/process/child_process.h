@@ -50,10 +50,9 @@ struct child_result {
   bool output_cut = false;  // killed once its standard output passed stop_after_bytes
   std::string start_error;  // why the process could not be started, or empty
   // What the kernel counted for the process and every descendant it waited for, as wait4
-  // reports it: CPU time (user and system) and the largest resident set of any of them. The
-  // kernel counts in that peak the address space the child leaves when it execs, which for a
-  // child started by vfork is the caller's: the peak is never below the caller's own peak
-  // resident memory at the start.
+  // reports it: CPU time (user and system) and the largest resident set of any of them. Without
+  // own_peak_memory the kernel counts in that peak the address space the child leaves when it
+  // execs, which for a child started by vfork is the caller's.
   double cpu_seconds = 0;
   long long peak_kib = 0;
 };
@@ -126,6 +125,11 @@ struct child_options {
   // When given, the child's group is registered there under `tag` while it runs.
   child_groups* groups = nullptr;
   long long tag = 0;
+  // Gives cpu_seconds and peak_kib of the program alone: it is started by a small launcher (this
+  // executable, run afresh) that forks it, waits for it, hands its resource usage on and ends as
+  // it ended. The program's peak then does not include this process's memory. The launcher is
+  // entered before main in every executable that links this runner.
+  bool own_peak_memory = false;
 };
 
 // The program that a name without a / stands for, as a shell looks it up: the first regular file
