@@ -4,6 +4,7 @@
 //   instance_gen tree --n 12 --format dot | dot -Tsvg > tree.svg
 // A range such as --n 10..20 draws the value from the seed.
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdio>

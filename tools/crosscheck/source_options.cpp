@@ -1,5 +1,6 @@
 #include "tools/crosscheck/source_options.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "tools/generator/command_line.h"

@@ -2,10 +2,15 @@
 // The options that choose where the instances of a campaign come from besides the random
 // family: --generator, --all and --shard.
 
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "tools/crosscheck/options.h"
+
+// The option library's types, declared only: the files that build a command line include it.
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 namespace crosscheck {
 

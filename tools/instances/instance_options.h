@@ -2,10 +2,15 @@
 // The command-line options that describe generated instances, shared by instance_gen and
 // crosscheck, so that both take the same names and values.
 
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "tools/instances/instances.h"
+
+// The option library's types, declared only: the files that build a command line include it.
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 namespace instances {
 
