@@ -1,15 +1,17 @@
-// Fuzzes the splitting of a generator's command and the filling in of {seed}. The first 8 bytes
-// are the seed, the rest the command text. For every input:
+// Fuzzes the splitting of a generator's command and the filling in of {seed} and {n}. The first
+// 8 bytes are the seed (and the size), the rest the command text. For every input:
 //   - a text is split into at least one word, or refused with a reason and no words;
 //   - the words, quoted for a shell and joined, make one line without control bytes, and split
 //     into the same words again when they hold no control byte (those are written $'...', which
 //     a shell reads back but the splitter does not);
 //   - the command of a run replaces every {seed} of every word by the seed in decimal, or adds
-//     the seed as a last word when no word holds {seed}.
+//     the seed as a last word when no word holds {seed};
+//   - the command of a size replaces every {n} of every word by the size, and adds nothing.
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz/tool_bytes.h"
 #include "tools/generator/command_line.h"
@@ -36,25 +38,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (printable && generators::split_command(line).words != split.words) {
     fuzz::require_no_problem("the shell line splits otherwise: " + line, input);
   }
-  const std::string mark(generators::seed_mark);
-  std::vector<std::string> expected;
-  bool marked = false;
-  for (const std::string& word : split.words) {
-    std::string filled;
-    for (std::size_t at = 0; at < word.size();) {
-      if (word.compare(at, mark.size(), mark) == 0) {
-        filled += std::to_string(seed);
-        at += mark.size();
-        marked = true;
-      } else {
-        filled += word[at++];
+  // Every mark of every word replaced, scanning each word once from the left; `marked` tells
+  // whether any word held one.
+  auto filled_in = [&](std::string_view mark, const std::string& value, bool& marked) {
+    std::vector<std::string> expected;
+    marked = false;
+    for (const std::string& word : split.words) {
+      std::string filled;
+      for (std::size_t at = 0; at < word.size();) {
+        if (word.compare(at, mark.size(), mark) == 0) {
+          filled += value;
+          at += mark.size();
+          marked = true;
+        } else {
+          filled += word[at++];
+        }
       }
+      expected.push_back(filled);
     }
-    expected.push_back(filled);
-  }
+    return expected;
+  };
+  bool marked = false;
+  std::vector<std::string> expected =
+      filled_in(generators::seed_mark, std::to_string(seed), marked);
   if (!marked) expected.push_back(std::to_string(seed));
   if (generators::command_with_seed(split.words, seed) != expected) {
     fuzz::require_no_problem("the seed is not filled in as it should be", input);
+  }
+  if (generators::command_with_size(split.words, seed) !=
+      filled_in(generators::size_mark, std::to_string(seed), marked)) {
+    fuzz::require_no_problem("the size is not filled in as it should be", input);
   }
   return 0;
 }

@@ -76,18 +76,30 @@ split_words split_command(std::string_view text) {
   return split;
 }
 
-std::vector<std::string> command_with_seed(const std::vector<std::string>& words,
-                                           unsigned long long seed) {
-  const std::string value = std::to_string(seed);
+namespace {
+
+// The words with every `mark` replaced by `value`; `marked` tells whether any word held one.
+std::vector<std::string> filled_in(const std::vector<std::string>& words, std::string_view mark,
+                                   const std::string& value, bool& marked) {
   std::vector<std::string> command = words;
-  bool marked = false;
+  marked = false;
   for (std::string& word : command) {
-    for (std::size_t at = word.find(seed_mark); at != std::string::npos;
-         at = word.find(seed_mark, at + value.size())) {
-      word.replace(at, seed_mark.size(), value);
+    for (std::size_t at = word.find(mark); at != std::string::npos;
+         at = word.find(mark, at + value.size())) {
+      word.replace(at, mark.size(), value);
       marked = true;
     }
   }
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> command_with_seed(const std::vector<std::string>& words,
+                                           unsigned long long seed) {
+  const std::string value = std::to_string(seed);
+  bool marked = false;
+  std::vector<std::string> command = filled_in(words, seed_mark, value, marked);
   if (!marked) command.push_back(value);
   return command;
 }
@@ -100,18 +112,8 @@ bool has_size_mark(const std::vector<std::string>& words) {
 
 std::vector<std::string> command_with_size(const std::vector<std::string>& words,
                                            unsigned long long n) {
-  const std::string value = std::to_string(n);
-  std::vector<std::string> command;
-  for (const std::string& word : words) {
-    std::string filled;
-    std::size_t from = 0;
-    for (std::size_t at; (at = word.find(size_mark, from)) != std::string::npos;
-         from = at + size_mark.size()) {
-      filled.append(word, from, at - from).append(value);
-    }
-    command.push_back(filled.append(word, from, std::string::npos));
-  }
-  return command;
+  bool marked = false;
+  return filled_in(words, size_mark, std::to_string(n), marked);
 }
 
 std::string shell_line(const std::vector<std::string>& words) {

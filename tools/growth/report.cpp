@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/crosscheck/report.h"
+#include "tools/text/text.h"
 
 namespace growth {
 namespace {
@@ -101,8 +102,9 @@ std::string exponent_text(double exponent, int decimals) {
 }
 
 std::string header(const growth_options& options, double floor, double reader) {
-  return "growth: seed " + std::to_string(options.seed) + ", " + std::to_string(options.runs) +
-         (options.runs == 1 ? " run" : " runs") + " a point, noise floor " + time_text(floor) +
+  return "growth: seed " + std::to_string(options.seed) + ", " +
+         text::count_of(static_cast<unsigned long long>(options.runs), "run", "runs") +
+         " a point, noise floor " + time_text(floor) +
          (reader > 0 ? " (a program that reads the input and exits: " + time_text(reader) + ")"
                      : "") +
          "\n";

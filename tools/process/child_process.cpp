@@ -50,6 +50,12 @@ void write_all(int fd, const void* data, std::size_t size) {
   }
 }
 
+// The user and system time of a resource usage, in microseconds.
+long long microseconds_of_cpu(const rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
+         usage.ru_stime.tv_usec;
+}
+
 [[noreturn]] void run_launcher(char** argv) {
   const int report = std::atoi(argv[2]);
   const int usage_fd = std::atoi(argv[3]);
@@ -82,9 +88,7 @@ void write_all(int fd, const void* data, std::size_t size) {
   while (wait4(program, &status, 0, &usage) < 0) {
     if (errno != EINTR) _exit(127);
   }
-  const usage_report figures{(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL +
-                                 usage.ru_utime.tv_usec + usage.ru_stime.tv_usec,
-                             usage.ru_maxrss};
+  const usage_report figures{microseconds_of_cpu(usage), usage.ru_maxrss};
   write_all(usage_fd, &figures, sizeof figures);
   if (WIFSIGNALED(status)) {
     // Ends by the same signal, without leaving a core of its own.
@@ -161,8 +165,7 @@ __attribute__((constructor(101))) void launcher_at_start(int argc, char** argv, 
     execve(usage_fd >= 0 ? "/proc/self/exe" : path, argv, environ);
     error = errno;
   }
-  while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
-  }
+  write_all(report, &error, sizeof error);
   _exit(127);
 }
 
@@ -493,8 +496,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   if (options.groups != nullptr) options.groups->remove(child);
-  result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.cpu_seconds = static_cast<double>(microseconds_of_cpu(usage)) / 1e6;
   result.peak_kib = usage.ru_maxrss;
   if (options.own_peak_memory) {
     // The launcher wrote the program's figures before it ended; a launcher that was killed
