@@ -18,7 +18,7 @@
 
 #include "fuzz/tool_bytes.h"
 #include "tests/tool_properties.h"
-#include "tools/crosscheck/report.h"
+#include "tools/checking/report.h"
 
 namespace {
 

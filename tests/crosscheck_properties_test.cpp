@@ -11,7 +11,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/tool_properties.h"
-#include "tools/crosscheck/enumeration.h"
+#include "tools/checking/enumeration.h"
 #include "tools/generator/instance_check.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "tests/crosscheck_support.h"
-#include "tools/crosscheck/enumeration.h"
-#include "tools/crosscheck/shard.h"
+#include "tools/checking/enumeration.h"
+#include "tools/checking/shard.h"
 #include "tools/generator/command_line.h"
 #include "tools/generator/instance_check.h"
 

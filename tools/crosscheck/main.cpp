@@ -22,14 +22,14 @@
 #include <cstring>
 #include <new>
 
-#include "tools/crosscheck/corpus.h"
-#include "tools/crosscheck/limits.h"
+#include "tools/checking/corpus.h"
+#include "tools/checking/limits.h"
+#include "tools/checking/pool.h"
+#include "tools/checking/programs.h"
+#include "tools/checking/report.h"
+#include "tools/checking/runs.h"
+#include "tools/checking/signals.h"
 #include "tools/crosscheck/options.h"
-#include "tools/crosscheck/pool.h"
-#include "tools/crosscheck/programs.h"
-#include "tools/crosscheck/report.h"
-#include "tools/crosscheck/runs.h"
-#include "tools/crosscheck/signals.h"
 #include "tools/process/child_process.h"
 #include "tools/process/tool_main.h"
 #include "tools/text/text.h"
@@ -61,13 +61,13 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
     return status;
   }
-  const std::unique_ptr<campaign_runs> source = campaign_runs::make(options);
+  const std::unique_ptr<campaign_runs> source = campaign_runs::make(settings_of_runs(options));
   if (source == nullptr) return 2;
   check_settings settings;
   if (!find_programs(options.programs, settings.programs)) return 2;
   note_known_differences(settings.programs, options.family);
   fit_jobs_to_open_files(options.jobs);
-  if (!instances_fit_in_memory(options)) return 2;
+  if (!instances_fit_in_memory({options.family, options.jobs})) return 2;
   // The files that a failure goes to must be writable before the first run.
   if (!prepare_outputs(options.save, options.corpus)) return 2;
 

@@ -133,4 +133,9 @@ int parse_options(int argc, char** argv, int closed_descriptors, crosscheck_opti
   return -1;
 }
 
+run_settings settings_of_runs(const crosscheck_options& options) {
+  return {options.family,          options.runs, options.seed,       options.timeout,
+          options.generator_words, options.all,  options.runs_given, options.part};
+}
+
 }  // namespace crosscheck

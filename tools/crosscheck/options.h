@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/shard.h"
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/runs.h"
+#include "tools/checking/shard.h"
+#include "tools/checking/sources.h"
 
 namespace crosscheck {
 
@@ -31,11 +32,8 @@ struct crosscheck_options {
   shard part;               // of the runs (--shard I/N)
 };
 
-// True when the only tree shape is arbitrary: --all then takes every parent sequence, not only
-// the trees.
-inline bool arbitrary_only(const instances::tree_settings& tree) {
-  return tree.shapes.size() == 1 && tree.shapes[0] == instances::tree_shape::arbitrary;
-}
+// What the runs of the campaign are made from.
+run_settings settings_of_runs(const crosscheck_options& options);
 
 // Reads the command line into `options`. Returns -1 when the campaign should go on; otherwise
 // the exit status, after the help or the version was written or a usage error reported.

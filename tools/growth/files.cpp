@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/crosscheck/corpus.h"
+#include "tools/checking/corpus.h"
 
 namespace growth {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/sources.h"
 #include "tools/generator/command_line.h"
 #include "tools/generator/generator.h"
 

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/crosscheck/limits.h"
-#include "tools/crosscheck/programs.h"
-#include "tools/crosscheck/signals.h"
+#include "tools/checking/limits.h"
+#include "tools/checking/programs.h"
+#include "tools/checking/signals.h"
 #include "tools/drawing/tree_drawing.h"
 #include "tools/growth/files.h"
 #include "tools/growth/json.h"
@@ -37,7 +37,7 @@ namespace {
 // False, after a usage error, when the largest instance would not fit in memory for the jobs,
 // by the rule of crosscheck.
 bool instances_fit(const growth_options& options) {
-  crosscheck::crosscheck_options sizes;
+  crosscheck::campaign_size sizes;
   sizes.family.trees = options.trees;
   sizes.family.tree.n = options.sizes;
   sizes.family.word.length = options.sizes;

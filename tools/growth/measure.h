@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/check.h"
+#include "tools/checking/check.h"
 
 namespace growth {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "tools/crosscheck/check.h"
+#include "tools/checking/check.h"
 #include "tools/growth/report.h"
 #include "tools/text/quoted.h"
 

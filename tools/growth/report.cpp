@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/crosscheck/report.h"
+#include "tools/checking/report.h"
 #include "tools/text/text.h"
 
 namespace growth {

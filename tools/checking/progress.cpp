@@ -1,4 +1,4 @@
-#include "tools/crosscheck/progress.h"
+#include "tools/checking/progress.h"
 
 #include <unistd.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/check.h"
-#include "tools/crosscheck/progress.h"
+#include "tools/checking/check.h"
+#include "tools/checking/progress.h"
 
 namespace crosscheck {
 

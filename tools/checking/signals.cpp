@@ -1,4 +1,4 @@
-#include "tools/crosscheck/signals.h"
+#include "tools/checking/signals.h"
 
 #include <pthread.h>
 #include <signal.h>

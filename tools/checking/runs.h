@@ -8,10 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "tools/crosscheck/enumeration.h"
-#include "tools/crosscheck/options.h"
-#include "tools/crosscheck/shard.h"
+#include "tools/checking/enumeration.h"
+#include "tools/checking/shard.h"
+#include "tools/checking/sources.h"
 #include "tools/generator/generator.h"
 #include "tools/process/child_process.h"
 
@@ -20,11 +21,24 @@ namespace crosscheck {
 // Campaigns of more runs than this are refused with --all.
 inline constexpr unsigned long long most_enumerated = 1000000000000ULL;
 
+// What the runs of a campaign are made from: the family, the count and seed, and the user's
+// generator or the enumeration in place of the random family.
+struct run_settings {
+  family_settings family;
+  long long runs = 1000;
+  unsigned long long seed = 0;
+  double timeout = 10;                       // also bounds a generator's run
+  std::vector<std::string> generator_words;  // --generator's command, or empty
+  bool all = false;                          // every instance of the ranges
+  bool runs_given = false;                   // with --all, the count caps the enumeration
+  shard part;                                // of the runs
+};
+
 class campaign_runs {
  public:
   // The runs of the campaign that `options` describe; nothing, after the usage error was
   // printed, when they cannot be made (--all over the cap, a generator that cannot be run).
-  static std::unique_ptr<campaign_runs> make(const crosscheck_options& options);
+  static std::unique_ptr<campaign_runs> make(const run_settings& options);
 
   unsigned long long total() const { return total_; }                 // runs of the campaign
   unsigned long long count() const { return part_.runs_of(total_); }  // runs of this process

@@ -20,6 +20,12 @@
 
 namespace crosscheck {
 
+// True when the only tree shape is arbitrary: --all then takes every parent sequence, not only
+// the trees.
+inline bool arbitrary_only(const instances::tree_settings& tree) {
+  return tree.shapes.size() == 1 && tree.shapes[0] == instances::tree_shape::arbitrary;
+}
+
 // A number of instances; one that does not fit in 128 bits is held as the largest value.
 using instance_count = unsigned __int128;
 inline constexpr instance_count count_overflow = ~instance_count{0};

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/pool.h"
-#include "tools/crosscheck/progress.h"
-#include "tools/crosscheck/report.h"
+#include "tools/checking/pool.h"
+#include "tools/checking/progress.h"
+#include "tools/checking/report.h"
 
 namespace crosscheck {
 

@@ -1,4 +1,4 @@
-#include "tools/crosscheck/corpus.h"
+#include "tools/checking/corpus.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/crosscheck/runs.h"
-#include "tools/crosscheck/signals.h"
+#include "tools/checking/runs.h"
+#include "tools/checking/signals.h"
 #include "tools/drawing/tree_drawing.h"
 
 namespace crosscheck {

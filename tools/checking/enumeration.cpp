@@ -1,4 +1,4 @@
-#include "tools/crosscheck/enumeration.h"
+#include "tools/checking/enumeration.h"
 
 #include <algorithm>
 

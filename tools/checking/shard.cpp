@@ -1,4 +1,4 @@
-#include "tools/crosscheck/shard.h"
+#include "tools/checking/shard.h"
 
 #include "tools/instances/instances.h"
 

@@ -1,4 +1,4 @@
-#include "tools/crosscheck/shrinking.h"
+#include "tools/checking/shrinking.h"
 
 #include <chrono>
 #include <sstream>

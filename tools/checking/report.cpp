@@ -1,4 +1,4 @@
-#include "tools/crosscheck/report.h"
+#include "tools/checking/report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/crosscheck/corpus.h"
-#include "tools/crosscheck/runs.h"
-#include "tools/crosscheck/shrinking.h"
-#include "tools/crosscheck/signals.h"
+#include "tools/checking/corpus.h"
+#include "tools/checking/runs.h"
+#include "tools/checking/shrinking.h"
+#include "tools/checking/signals.h"
 #include "tools/text/quoted.h"
 #include "tools/text/text.h"
 

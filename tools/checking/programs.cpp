@@ -1,4 +1,4 @@
-#include "tools/crosscheck/programs.h"
+#include "tools/checking/programs.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tools/crosscheck/limits.h"
+#include "tools/checking/limits.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -60,7 +60,7 @@ unsigned long long largest_instance_bytes(const family_settings& family) {
   return digits(n) + 13 + (n - 1) * (digits(n) + 1);
 }
 
-bool instances_fit_in_memory(const crosscheck_options& options, const char* program,
+bool instances_fit_in_memory(const campaign_size& options, const char* program,
                              const char* size_option) {
   const unsigned long long text = largest_instance_bytes(options.family);
   const auto jobs = static_cast<unsigned long long>(options.jobs);

@@ -1,4 +1,4 @@
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/sources.h"
 
 #include <cstdint>
 

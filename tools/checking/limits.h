@@ -2,9 +2,16 @@
 // What the machine allows a campaign, checked before the first run: open files for the jobs, and
 // memory for the largest instance that the options allow.
 
-#include "tools/crosscheck/options.h"
+#include "tools/checking/sources.h"
 
 namespace crosscheck {
+
+// What the check of memory needs to know of a campaign: its family (with the largest sizes) and
+// how many jobs hold an instance at once.
+struct campaign_size {
+  family_settings family;
+  long long jobs = 1;
+};
 
 // Descriptors that one job holds at most while its program starts: the input file, the three
 // pipes of the runner (both ends) and the program's own open description of the input.
@@ -23,7 +30,7 @@ unsigned long long largest_instance_bytes(const family_settings& family);
 // limit of its control group.
 // The message comes from `program` and names the sizes as `size_option` (by default --n or
 // --length) followed by their range.
-bool instances_fit_in_memory(const crosscheck_options& options, const char* program = "crosscheck",
+bool instances_fit_in_memory(const campaign_size& options, const char* program = "crosscheck",
                              const char* size_option = nullptr);
 
 }  // namespace crosscheck

@@ -2,9 +2,9 @@
 // Shrinking a failure on the workers of the pool: candidates are tested in batches, and the
 // first failing one in order is taken, as a sequential search would.
 
-#include "tools/crosscheck/check.h"
-#include "tools/crosscheck/pool.h"
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/check.h"
+#include "tools/checking/pool.h"
+#include "tools/checking/sources.h"
 
 namespace crosscheck {
 

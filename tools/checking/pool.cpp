@@ -1,4 +1,4 @@
-#include "tools/crosscheck/pool.h"
+#include "tools/checking/pool.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tools/crosscheck/signals.h"
+#include "tools/checking/signals.h"
 
 namespace crosscheck {
 

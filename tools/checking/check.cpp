@@ -1,4 +1,4 @@
-#include "tools/crosscheck/check.h"
+#include "tools/checking/check.h"
 
 #include <string.h>
 

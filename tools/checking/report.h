@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/check.h"
-#include "tools/crosscheck/pool.h"
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/check.h"
+#include "tools/checking/pool.h"
+#include "tools/checking/sources.h"
 #include "tools/drawing/tree_drawing.h"
 
 namespace crosscheck {

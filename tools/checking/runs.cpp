@@ -1,10 +1,10 @@
-#include "tools/crosscheck/runs.h"
+#include "tools/checking/runs.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/crosscheck/pool.h"
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/pool.h"
+#include "tools/checking/sources.h"
 #include "tools/generator/command_line.h"
 #include "tools/shrinking/shrink.h"
 #include "tools/text/quoted.h"
@@ -12,7 +12,7 @@
 
 namespace crosscheck {
 
-std::unique_ptr<campaign_runs> campaign_runs::make(const crosscheck_options& options) {
+std::unique_ptr<campaign_runs> campaign_runs::make(const run_settings& options) {
   auto runs = std::make_unique<campaign_runs>();
   runs->family_ = options.family;
   runs->seed_ = options.seed;

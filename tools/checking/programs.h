@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/crosscheck/check.h"
-#include "tools/crosscheck/sources.h"
+#include "tools/checking/check.h"
+#include "tools/checking/sources.h"
 
 namespace crosscheck {
 
