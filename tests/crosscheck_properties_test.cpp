@@ -98,6 +98,7 @@ TEST(Properties, ShrinkingAWord) {
     bool (*fails)(const std::string&);
   };
   const failure_case cases[] = {
+      {"every word", [](const std::string&) { return true; }},
       {"three bytes or more", [](const std::string& w) { return w.size() >= 3; }},
       {"a c, which must stay", [](const std::string& w) { return w.find('c') != w.npos; }},
       {"the pair ba", [](const std::string& w) { return w.find("ba") != w.npos; }},

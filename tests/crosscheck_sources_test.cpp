@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -744,6 +745,63 @@ TEST(CrosscheckCorpus, CampaignsKeepEachOthersFiles) {
     int instances = 0;
     for (const std::string& name : corpus.files(true)) instances += name.ends_with(".in");
     EXPECT_EQ(instances, 2);
+  }
+}
+
+// A kept failure takes the first name that is free or its campaign's own: the files of another
+// campaign under its name (should the two hashes meet) send it on to -2, then -3, and are kept
+// as they were; its own files are written over.
+TEST(CrosscheckCorpus, AFailureTakesTheFirstNameFreeOrItsOwn) {
+  auto run = [](const temp_folder& corpus) {
+    return run_tool("crosscheck", {"--family", "tree", "--seed", "5", "--runs", "5", "--quiet",
+                                   "--no-shrink", "--no-draw", "--corpus", corpus.path(),
+                                   "--programs", "tree_count_pairs,wrong_answer"});
+  };
+  // The name of the failure, its instance and the line of its campaign's instances.
+  std::string name;
+  std::string instance;
+  std::string own;
+  {
+    const temp_folder corpus;
+    ASSERT_EQ(run(corpus).exit_code, 1);
+    name = testing_support::hashed(corpus, "tree-seed5-HASH-run1.in");
+    ASSERT_FALSE(name.empty());
+    name.resize(name.size() - 3);
+    instance = corpus.read(name + ".in");
+    const std::string about = corpus.read(name + ".txt");
+    const std::size_t at = about.find("\ninstances: ");
+    ASSERT_NE(at, std::string::npos) << about;
+    own = about.substr(at + 1, about.find('\n', at + 1) - at);
+  }
+  const std::string others = "instances: tree, --n 1..2, --seed 5\n";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> planted;  // a suffix of the name; the campaign's own
+    std::string kept_as;
+  } cases[] = {
+      {"another campaign's", {{"", false}}, "-2"},
+      {"two other campaigns'", {{"", false}, {"-2", false}}, "-3"},
+      {"its own", {{"", true}}, ""},
+      {"another campaign's, then its own", {{"", false}, {"-2", true}}, "-2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const temp_folder corpus;
+    // The planted instance, one vertex, is one on which both programs agree.
+    for (const auto& [suffix, is_own] : c.planted) {
+      std::ofstream(corpus.path() + "/" + name + suffix + ".in") << "1 3\n";
+      std::ofstream(corpus.path() + "/" + name + suffix + ".txt") << "command: planted\n"
+                                                                  << (is_own ? own : others);
+    }
+    const auto r = run(corpus);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(corpus.read(name + c.kept_as + ".in"), instance);
+    EXPECT_NE(corpus.read(name + c.kept_as + ".txt").find("\n" + own), std::string::npos);
+    for (const auto& [suffix, is_own] : c.planted) {
+      if (is_own) continue;
+      EXPECT_EQ(corpus.read(name + suffix + ".in"), "1 3\n") << suffix;
+      EXPECT_EQ(corpus.read(name + suffix + ".txt"), "command: planted\n" + others) << suffix;
+    }
   }
 }
 

@@ -57,14 +57,17 @@ inline bool alive(pid_t pid) {
   return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
 }
 
-// A killed process goes a moment after the signal: each gets a second for it.
-inline void expect_all_gone(const temp_file& pid_file) {
-  for (const pid_t pid : pids_in(pid_file)) {
-    for (int i = 0; i < 100 && alive(pid); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(alive(pid)) << "process " << pid;
+// A killed process goes a moment after the signal: true when it is gone within a second.
+inline bool gone_soon(pid_t pid) {
+  for (int i = 0; i < 100 && alive(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return !alive(pid);
+}
+
+// Each process of the file is gone, given a second for it.
+inline void expect_all_gone(const temp_file& pid_file) {
+  for (const pid_t pid : pids_in(pid_file)) EXPECT_TRUE(gone_soon(pid)) << "process " << pid;
 }
 
 // Runs `program` (a path) with a limit of its own, so that a hang fails the test instead of

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -243,7 +245,7 @@ TEST(GrowthRunner, OwnPeakMemoryKeepsHowTheProgramEnded) {
     EXPECT_EQ(r.start_error, plain.start_error);
     EXPECT_EQ(r.start_error.empty(), c.path != folder.path() + "/missing");
     if (const pid_t program = std::atoi(r.out.kept.c_str()); program > 0) {
-      EXPECT_FALSE(testing_support::alive(program)) << "the program is left behind";
+      EXPECT_TRUE(testing_support::gone_soon(program)) << "the program is left behind";
     }
   }
 }
@@ -314,10 +316,15 @@ TEST(Growth, FindsTheQuadraticVariantOnStars) {
     long long n = 0;
     long long kib = 0;
     double seconds = 0;
-    points += std::sscanf(line.c_str(),
-                          "  {\"program\": \"%63[a-z_]\", \"shape\": \"%15[a-z]\", \"n\": %lld, "
-                          "\"seconds\": %lf, \"peak_kib\": %lld}",
-                          program, shape, &n, &seconds, &kib) == 5;
+    const bool point = std::sscanf(line.c_str(),
+                                   "  {\"program\": \"%63[a-z_]\", \"shape\": \"%15[a-z]\", "
+                                   "\"n\": %lld, \"seconds\": %lf, \"peak_kib\": %lld}",
+                                   program, shape, &n, &seconds, &kib) == 5;
+    points += point;
+    // A program's peak memory is never nothing: its largest peak over the runs.
+    if (point) {
+      EXPECT_GT(kib, 0) << line;
+    }
   }
   EXPECT_EQ(points, 2 * 2 * 5) << text;
   EXPECT_EQ(text.rfind("{\"points\": [", 0), 0u) << text;
@@ -329,43 +336,73 @@ TEST(Growth, FindsTheQuadraticVariantOnStars) {
                       "null, \"points\": 0}"),
             std::string::npos)
       << text;
+  // And the whole file is JSON, as a parser reads it.
+  const std::string python = process::find_in_path("python3");
+  if (python.empty()) GTEST_SKIP() << "no python3 on the PATH to parse the JSON";
+  const process::child_result parsed =
+      testing_support::run_guarded(python, {"-c",
+                                            "import json, sys\n"
+                                            "d = json.load(open(sys.argv[1]))\n"
+                                            "print(len(d['points']), len(d['fits']),\n"
+                                            "      all(p['peak_kib'] > 0 for p in d['points']))\n",
+                                            json});
+  EXPECT_EQ(parsed.out.kept, "20 4 True\n") << parsed.err.kept << text;
 }
 
 // A program that passes --timeout at n = 128 is over the limit there and is not run on the larger
-// sizes of that shape; the other program goes on.
+// sizes of that shape, nor there again in a later round; the other program goes on.
 TEST(Growth, OverTheLimitEndsOneProgramOnOneShape) {
-  temp_file sizes_seen;
-  const script slow("input=$(cat)\nn=${input%% *}\necho $n >> " + sizes_seen.path() +
-                    "\n[ \"$n\" -ge 128 ] && sleep 30\nprintf '%s\\n' \"$input\" | " +
-                    program_path("tree_count_pairs") + "\n");
-  const process::child_result r =
-      run_growth({"--family", "tree", "--programs", "tree_count_pairs," + slow.path(), "--shape",
-                  "star", "--n", "16..1024", "--runs", "1", "--timeout", "1", "--quiet"});
-  ASSERT_EQ(r.exit_code, 0) << r.out.kept << r.err.kept;
-  EXPECT_NE(r.out.kept.find("  star          64"), std::string::npos) << r.out.kept;
-  EXPECT_NE(r.out.kept.find("; over the limit at n = 128\n"), std::string::npos) << r.out.kept;
-  EXPECT_NE(r.out.kept.find("  star        1024"), std::string::npos) << r.out.kept;
-  EXPECT_EQ(sizes_seen.read(), "16\n32\n64\n128\n");
+  const struct {
+    const char* runs;
+    const char* sizes_run;
+  } cases[] = {
+      {"1", "16\n32\n64\n128\n"},
+      {"2", "16\n32\n64\n128\n16\n32\n64\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("--runs ") + c.runs);
+    temp_file sizes_seen;
+    const script slow("input=$(cat)\nn=${input%% *}\necho $n >> " + sizes_seen.path() +
+                      "\n[ \"$n\" -ge 128 ] && sleep 30\nprintf '%s\\n' \"$input\" | " +
+                      program_path("tree_count_pairs") + "\n");
+    const process::child_result r =
+        run_growth({"--family", "tree", "--programs", "tree_count_pairs," + slow.path(), "--shape",
+                    "star", "--n", "16..1024", "--runs", c.runs, "--timeout", "1", "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.out.kept << r.err.kept;
+    EXPECT_NE(r.out.kept.find("  star          64"), std::string::npos) << r.out.kept;
+    EXPECT_NE(r.out.kept.find("; over the limit at n = 128\n"), std::string::npos) << r.out.kept;
+    EXPECT_NE(r.out.kept.find("  star        1024"), std::string::npos) << r.out.kept;
+    EXPECT_EQ(sizes_seen.read(), c.sizes_run);
+  }
 }
 
 // A failure stops growth with the report that crosscheck gives, status 1, and the instance kept.
+// Under --memory, a program that cannot start within the limit but runs without it has run out
+// of memory.
 TEST(Growth, FailuresAreReportedWithTheirInstance) {
   const struct {
     const char* mode;
+    std::vector<std::string> more;
     const char* headline;
   } cases[] = {
       {"",
+       {},
        "growth: tree_count_pairs and wrong_answer print different outputs on star, n = 4 "
        "(seed 1)\n"},
-      {"abort", "growth: wrong_answer was killed by a signal on star, n = 4 (seed 1)\n"},
+      {"abort", {}, "growth: wrong_answer was killed by a signal on star, n = 4 (seed 1)\n"},
+      {"",
+       {"--memory", "4"},
+       "growth: tree_count_pairs ran out of memory on star, n = 4 (seed 1)\n"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.headline);
     const scoped_environment mode("WRONG_ANSWER", std::string(c.mode));
     temp_folder folder;
     const std::string saved = folder.path() + "/failing.txt";
     const process::child_result r =
-        run_growth({"--family", "tree", "--programs", "tree_count_pairs,wrong_answer", "--shape",
-                    "star", "--n", "4..64", "--quiet", "--save", saved});
+        run_growth(with({"--family", "tree", "--programs", "tree_count_pairs,wrong_answer",
+                         "--shape", "star", "--n", "4..64", "--quiet", "--save", saved},
+                        c.more));
     EXPECT_EQ(r.exit_code, 1) << r.err.kept;
     EXPECT_EQ(r.out.kept.rfind(c.headline, 0), 0u) << r.out.kept;
     EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices:\n4 3\n1 1 1\n"),
@@ -374,6 +411,51 @@ TEST(Growth, FailuresAreReportedWithTheirInstance) {
     EXPECT_NE(r.out.kept.find("wrong_answer: "), std::string::npos) << r.out.kept;
     EXPECT_EQ(folder.read("failing.txt"), "4 3\n1 1 1\n");
   }
+}
+
+// A failure on one shape ends the walks of the others: with one job, the shapes after it are
+// never started, and the failing program runs once.
+TEST(Growth, AFailureEndsEveryShape) {
+  temp_file runs;
+  const script failing("echo run >> " + runs.path() + "\nexec " + program_path("wrong_answer") +
+                       "\n");
+  const process::child_result r =
+      run_growth({"--family", "tree", "--programs", "tree_count_pairs," + failing.path(), "--shape",
+                  "star,path", "--n", "4..64", "--jobs", "1", "--quiet"});
+  EXPECT_EQ(r.exit_code, 1) << r.out.kept << r.err.kept;
+  EXPECT_NE(r.out.kept.find(" print different outputs on star, n = 4 (seed 1)\n"),
+            std::string::npos)
+      << r.out.kept;
+  EXPECT_EQ(runs.read(), "run\n");
+}
+
+// A --json or --save file that growth may read but not write is refused before anything runs.
+// The superuser may write any file, so a superuser runs growth as another user.
+TEST(Growth, RefusesAFileItCannotWrite) {
+  std::string runner = program_path("growth");
+  std::vector<std::string> before;  // the arguments of the runner before growth's own
+  if (geteuid() == 0) {
+    const std::string setpriv = process::find_in_path("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "no setpriv on the PATH to run growth as another user";
+    before = {"--reuid=65534", "--regid=65534", "--clear-groups", runner};
+    runner = setpriv;
+  }
+  temp_folder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  const std::string kept = folder.path() + "/kept.txt";
+  std::ofstream(kept) << "old\n";
+  ASSERT_EQ(chmod(kept.c_str(), 0444), 0);
+  for (const char* option : {"--json", "--save"}) {
+    SCOPED_TRACE(option);
+    const process::child_result r = testing_support::run_guarded(
+        runner, with(before, {"--family", "tree", "--programs", "tree_count_pairs", "--n", "4..8",
+                              "--quiet", option, kept}));
+    EXPECT_EQ(r.exit_code, 2) << r.out.kept << r.err.kept;
+    EXPECT_EQ(r.err.kept, std::string("growth: ") + option + ": cannot write " + kept +
+                              ": Permission denied\n");
+    EXPECT_TRUE(r.out.empty()) << r.out.kept;
+  }
+  EXPECT_EQ(folder.read("kept.txt"), "old\n");
 }
 
 // A generator of the user's own gets each size for {n}; without gnuplot, one note and the rest.
