@@ -58,7 +58,7 @@ std::string worst_line(const growth_options& options, const std::string& name,
     const std::string grows =
         line.exponential()
             ? "grows faster than any power of n on " + options.shapes[worst] + ": about ×" +
-                  formatted("%.3g", std::exp(line.exponent)) + " per added unit of n"
+                  formatted("%.2f", std::exp(line.exponent)) + " per added unit of n"
             : "grows like " + growth_text(line) + " on " + options.shapes[worst];
     return name + ": " + grows + other_shapes(options, summary, {worst}) + "\n";
   }
@@ -150,7 +150,7 @@ std::string exponent_text(double exponent, int decimals) {
 
 std::string growth_text(const fit& line) {
   if (line.exponential()) {
-    return "×" + formatted("%.3g", std::exp(line.exponent)) + " ± " +
+    return "×" + formatted("%.2f", std::exp(line.exponent)) + " ± " +
            formatted("%.2f", (std::exp(line.high) - std::exp(line.low)) / 2) + " per unit of n";
   }
   return exponent_text(line.exponent, 2) + " ± " + formatted("%.2f", (line.high - line.low) / 2);
