@@ -41,7 +41,12 @@ for path in sys.argv[1:]:
         if not points:
             continue
         last = max(points, key=lambda p: p["n"])
-        exponent = "no fit" if fit["exponent"] is None else "n^%.2f" % fit["exponent"]
+        if fit["kind"] is None:
+            exponent = "no fit"
+        elif fit["kind"] == "exponential":
+            exponent = "×%.3g per unit of n" % fit["base"]
+        else:
+            exponent = "n^%.2f ± %.2f" % (fit["exponent"], (fit["high"] - fit["low"]) / 2)
         print("| %s | %s | %d | %.3g s | %.1f MiB | %s |" % (
             fit["program"], fit["shape"], last["n"], last["seconds"], last["peak_kib"] / 1024,
             exponent))

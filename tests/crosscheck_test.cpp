@@ -166,6 +166,8 @@ TEST(Crosscheck, UsageErrorsAreReported) {
       {{"--family", "word", "--n", "5", "--programs", "a,b"},
        "crosscheck: --n applies to --family tree\n"},
       {{"--family", "tree", "--n", "5..1", "--programs", "a,b"}, "--n: \"5..1\" is not a range"},
+      {{"--family", "tree", "--programs", ",,", "--runs", "1"},
+       "crosscheck: --programs: \",,\" is a list of no names\n"},
       {{"--family", "tree", "--n", "0..4", "--programs", "a,b"},
        "--n: \"0..4\" is not within 1..1073741824"},
       {{"--family", "tree", "--shape", "cycle", "--programs", "a,b"}, "--shape: cycle not in"},

@@ -26,6 +26,8 @@
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
 #include "tools/growth/measure.h"
+#include "tools/growth/options.h"
+#include "tools/growth/report.h"
 #include "tools/growth/summary.h"
 #include "tools/process/child_process.h"
 
@@ -87,7 +89,7 @@ TEST(GrowthLadder, DoublesOrFiner) {
 
 std::vector<growth::sample> power_law(double scale, double exponent, std::vector<double> sizes) {
   std::vector<growth::sample> samples;
-  for (const double n : sizes) samples.push_back({n, scale * std::pow(n, exponent)});
+  for (const double n : sizes) samples.push_back({n, scale * std::pow(n, exponent), {}});
   return samples;
 }
 
@@ -106,7 +108,11 @@ TEST(GrowthFit, SlopeOfLogTimeAboveTheFloor) {
       {"constant", power_law(0.5, 0, sizes), 0.02, 0.0, 6},
       {"only two points above the floor", power_law(1e-9, 2, sizes), 0.1, std::nullopt, 0},
       {"everything under the floor", power_law(1e-9, 1, sizes), 0.02, std::nullopt, 0},
-      {"one size three times", {{1000, 1}, {1000, 2}, {1000, 3}}, 0.02, std::nullopt, 0},
+      {"one size three times",
+       {{1000, 1, {}}, {1000, 2, {}}, {1000, 3, {}}},
+       0.02,
+       std::nullopt,
+       0},
       {"nothing", {}, 0.02, std::nullopt, 0},
   };
   for (const auto& c : cases) {
@@ -124,48 +130,230 @@ TEST(GrowthFit, TheLineReachesATimeAtTheSizeItPredicts) {
   EXPECT_NEAR(line->n_at(1.0), std::sqrt(1e9), 1e-3 * std::sqrt(1e9));
   // Noise of a few percent moves the slope little.
   std::vector<growth::sample> noisy = power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4});
-  for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i].seconds *= i % 2 == 0 ? 1.05 : 0.95;
+  for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i].cost *= i % 2 == 0 ? 1.05 : 0.95;
   EXPECT_NEAR(growth::fit_above(noisy, 0.02)->exponent, 2.0, 0.1);
 }
 
-// The worst shape: the highest exponent; between exponents closer than 0.15, the shape clearly
-// slower (twice the time of the fitted line) at the largest size both measured, or else the one
-// given first.
-TEST(GrowthSummary, WorstShape) {
-  // One program on shapes 0, 1 and 2: each shape's times as scale * n^exponent at the sizes.
-  struct shape_law {
-    double scale;
-    double exponent;
-    std::vector<long long> sizes;
+// The interval of an exponent: none for an exact law of identical runs, the residuals' for a
+// deterministic cost that does not lie on a line, half the range of the runs' own exponents when
+// the runs spread more.
+TEST(GrowthFit, IntervalFromResidualsAndRuns) {
+  const std::vector<double> sizes = {1e4, 2e4, 4e4, 8e4, 16e4};
+  std::vector<growth::sample> exact = power_law(1e-9, 2, sizes);
+  for (growth::sample& s : exact) s.costs = {s.cost, s.cost, s.cost};
+  const auto line = growth::fit_above(exact, 0.02);
+  ASSERT_TRUE(line);
+  EXPECT_NEAR(line->low, 2, 1e-9);
+  EXPECT_NEAR(line->high, 2, 1e-9);
+
+  std::vector<growth::sample> uneven = exact;
+  for (std::size_t i = 0; i < uneven.size(); ++i) {
+    uneven[i].cost *= i % 2 == 0 ? 1.1 : 0.9;
+    uneven[i].costs.assign(3, uneven[i].cost);
+  }
+  const auto wobbly = growth::fit_above(uneven, 0.02);
+  ASSERT_TRUE(wobbly);
+  EXPECT_GT(wobbly->high - wobbly->low, 0.05);
+  EXPECT_LT(wobbly->low, 2);
+  EXPECT_GT(wobbly->high, 2);
+  EXPECT_NEAR((wobbly->low + wobbly->high) / 2, wobbly->exponent, 1e-9);
+
+  // Run 0 grows as n^2.3, run 1 as n^2, run 2 as n^1.7.
+  std::vector<growth::sample> spread = exact;
+  for (growth::sample& s : spread) {
+    const double tilt = std::pow(s.n / 1e4, 0.3);
+    s.costs = {s.cost * tilt, s.cost, s.cost / tilt};
+  }
+  const auto runs = growth::fit_above(spread, 0.02);
+  ASSERT_TRUE(runs);
+  EXPECT_NEAR(runs->low, 1.7, 1e-9);
+  EXPECT_NEAR(runs->high, 2.3, 1e-9);
+}
+
+// Growth beyond powers: a cost that multiplies by the same factor with each added unit of n,
+// and not a power of n, nor one with a large start-up cost, whose slope also rises.
+TEST(GrowthFit, GrowthBeyondPowers) {
+  std::vector<double> small = {8, 10, 12, 14, 16, 18, 20};
+  const struct {
+    const char* name;
+    std::vector<growth::sample> samples;
+    bool exponential;
+    double base;
+  } cases[] = {
+      {"1.5^n", {}, true, 1.5},
+      {"n^3 over small n", power_law(1e-3, 3, small), false, 0},
+      {"n^2", power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4}), false, 0},
+      {"a start-up of 50 ms, then linear", {}, false, 0},
+      {"a start-up of 1 s, then n^3", {}, false, 0},
   };
+  std::vector<growth::sample> samples[3];
+  for (const double n : small) samples[0].push_back({n, 1e-3 * std::pow(1.5, n), {}});
+  for (const double n : {1e3, 2e3, 4e3, 8e3, 16e3, 32e3, 64e3}) {
+    samples[1].push_back({n, 0.05 + 1e-6 * n, {}});
+    samples[2].push_back({n, 1 + 0.02 * std::pow(n / 1e3, 3), {}});
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::vector<growth::sample>& points =
+        c.samples.empty() ? samples[c.exponential ? 0 : i - 2] : c.samples;
+    const auto line = growth::fit_above(points, 0.02);
+    ASSERT_TRUE(line) << c.name;
+    EXPECT_EQ(line->exponential(), c.exponential) << c.name;
+    if (c.exponential) {
+      EXPECT_NEAR(std::exp(line->exponent), c.base, 1e-9) << c.name;
+      // The line in n reaches a cost at the size it predicts.
+      EXPECT_NEAR(line->n_at(line->cost_at(30)), 30, 1e-9) << c.name;
+    }
+  }
+}
+
+// The growth of a shape, for the summaries: its costs as scale * n^exponent at the sizes, with
+// three runs a point. `spread` tilts the first run up and the last down by (n / first n)^spread,
+// so that each run alone has an exponent `spread` above or below the median's.
+struct shape_law {
+  double scale;
+  double exponent;
+  std::vector<long long> sizes;
+  double spread = 0;
+};
+
+growth::sweep_result sweep_of(const std::vector<shape_law>& shapes) {
+  growth::sweep_result result;
+  result.over_at = {std::vector<long long>(shapes.size(), 0)};
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    const shape_law& law = shapes[s];
+    for (const long long n : law.sizes) {
+      const double x = static_cast<double>(n);
+      const double cost = law.scale * std::pow(x, law.exponent);
+      const double tilt = std::pow(x / static_cast<double>(law.sizes.front()), law.spread);
+      result.points.push_back({0, s, n, {cost, 1, cost, {cost * tilt, cost, cost / tilt}}});
+    }
+  }
+  return result;
+}
+
+// The worst shape: the one whose interval lies above every other's; where intervals overlap,
+// the shapes that nothing grows faster than tie, and the slowest of them at the largest size
+// they all measured is named.
+TEST(GrowthSummary, WorstShape) {
   const std::vector<long long> sizes = {8000, 16000, 32000, 64000};
   const struct {
     const char* name;
     std::vector<shape_law> shapes;
     std::optional<std::size_t> worst;
+    std::vector<std::size_t> tied;
+    std::optional<std::size_t> slowest;
   } cases[] = {
-      {"the highest exponent", {{1e-6, 1, sizes}, {1e-9, 2, sizes}, {1e-7, 1.5, sizes}}, 1},
-      {"a tie goes to the first", {{1e-9, 2, sizes}, {0.6e-9, 2.05, sizes}}, 0},
-      {"a tie goes to the clearly slower", {{1e-9, 2, sizes}, {8e-9, 1.9, sizes}}, 1},
-      {"a third slower is still a tie", {{1e-9, 2, sizes}, {1.33e-9, 2, sizes}}, 0},
-      {"the slower at the largest common size",
-       {{1e-9, 2, {8000, 16000, 32000, 64000, 128000}}, {8e-9, 1.9, sizes}},
+      {"the highest exponent", {{1e-6, 1, sizes}, {1e-9, 2, sizes}, {1e-7, 1.5, sizes}}, 1, {}, {}},
+      {"identical runs of close exponents still tell",
+       {{1e-9, 2, sizes}, {0.6e-9, 2.05, sizes}},
+       1,
+       {},
+       {}},
+      {"runs that spread make close exponents a tie: the slower one is named",
+       {{1e-9, 2, sizes, 0.1}, {0.6e-9, 2.05, sizes, 0.1}},
+       {},
+       {0, 1},
        1},
-      {"too fast to tell is never worst", {{1e-9, 1, sizes}, {1e-5, 1, sizes}}, 1},
-      {"too fast everywhere", {{1e-9, 1, sizes}, {1e-9, 0, sizes}}, std::nullopt},
+      {"a tie above a lower shape",
+       {{1e-6, 1, sizes}, {1e-9, 2, sizes, 0.2}, {8e-9, 1.9, sizes, 0.2}},
+       {},
+       {1, 2},
+       2},
+      {"intervals apart are no tie", {{1e-9, 2, sizes, 0.1}, {8e-9, 1.5, sizes, 0.1}}, 0, {}, {}},
+      {"too fast to tell is never worst", {{1e-9, 1, sizes}, {1e-5, 1, sizes}}, 1, {}, {}},
+      {"too fast everywhere", {{1e-9, 1, sizes}, {1e-9, 0, sizes}}, {}, {}, {}},
   };
   for (const auto& c : cases) {
-    growth::sweep_result result;
-    result.over_at = {std::vector<long long>(c.shapes.size(), 0)};
-    for (std::size_t s = 0; s < c.shapes.size(); ++s) {
-      for (const long long n : c.shapes[s].sizes) {
-        const double seconds =
-            c.shapes[s].scale * std::pow(static_cast<double>(n), c.shapes[s].exponent);
-        result.points.push_back({0, s, n, {seconds, 1}});
+    const auto summaries = growth::summarize(sweep_of(c.shapes), 1, c.shapes.size(), 0.020);
+    const growth::program_summary& summary = summaries[0];
+    EXPECT_EQ(summary.worst, c.worst) << c.name;
+    EXPECT_EQ(summary.tied, c.tied) << c.name;
+    EXPECT_EQ(summary.slowest, c.slowest) << c.name;
+    // A shape named worst never has a lower exponent than one it beats.
+    for (const growth::shape_summary& shape : summary.shapes) {
+      if (summary.worst && shape.line) {
+        EXPECT_GE(summary.shapes[*summary.worst].line->exponent, shape.line->exponent) << c.name;
       }
     }
-    const auto summaries = growth::summarize(result, 1, c.shapes.size(), 0.020);
-    EXPECT_EQ(summaries[0].worst, c.worst) << c.name;
+  }
+}
+
+growth::growth_options options_of(std::vector<std::string> shapes, double limit) {
+  growth::growth_options options;
+  options.programs = {"prog"};
+  options.shapes = std::move(shapes);
+  options.limit = limit;
+  return options;
+}
+
+// A tied pair whose order turns between the smallest size both measured and the largest: the
+// slowest is the one that costs more at the largest (64000), not at the smallest (8000), nor
+// on a line drawn out to a size only one of them reached.
+TEST(GrowthSummary, TheSlowestOfATieIsJudgedAtTheLargestCommonSize) {
+  const std::vector<long long> longer = {8000, 16000, 32000, 64000, 128000};
+  const std::vector<long long> shorter = {8000, 16000, 32000, 64000};
+  // At 8000 the first costs twice the second, at 64000 half of it.
+  const std::vector<shape_law> shapes = {{1e-5, 1, longer, 0.5},
+                                         {0.04 / std::pow(8000, 5.0 / 3), 5.0 / 3, shorter, 0.5}};
+  const auto summaries = growth::summarize(sweep_of(shapes), 1, 2, 0.020);
+  ASSERT_FALSE(summaries[0].worst);
+  EXPECT_EQ(summaries[0].tied, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(summaries[0].slowest, 1u);
+  EXPECT_EQ(summaries[0].slowest_n, 64000);
+  const std::string text = growth::tables(options_of({"path", "star"}, 1), summaries, 0.020);
+  EXPECT_NE(text.find("prog: no shape grows faster than the others within the measurement: "
+                      "n^1.00 ± 0.50 on path, n^1.67 ± 0.50 on star; slowest at n = 64000: "
+                      "star\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("prog: within 1 s on star: n = 32000 measured, about 55000 by the fit\n"),
+            std::string::npos)
+      << text;
+}
+
+// --limit names the largest n measured within the limit (every smaller one within too), and the
+// fit's estimate to two significant digits; without a fit, the largest n within it on every
+// shape, or that there is none.
+TEST(GrowthReport, LimitLine) {
+  const std::vector<long long> sizes = {1000, 2000, 4000, 8000, 16000};
+  const struct {
+    const char* name;
+    std::vector<shape_law> shapes;
+    std::vector<std::pair<long long, double>> points;  // instead of the shapes, one shape's points
+    const char* line;
+  } cases[] = {
+      {"two digits of the estimate",
+       {{1.0 / 32400, 1, sizes}},
+       {},
+       "prog: within 1 s on path: n = 16000 measured, about 32000 by the fit\n"},
+      {"an estimate of three digits",
+       {{1.0 / 347, 1, {20, 40, 80, 160, 320}}},
+       {},
+       "prog: within 1 s on path: n = 320 measured, about 350 by the fit\n"},
+      {"nothing within the limit",
+       {{1.0 / 500, 1, sizes}},
+       {},
+       "prog: within 1 s on path: no n measured within it, about 500 by the fit\n"},
+      {"too fast to tell, with a point over the limit",
+       {},
+       {{20000, 0.5}, {40000, 0.6}, {80000, 2.8}},
+       "prog: within 1 s: n = 40000 measured on every shape (too fast to tell)\n"},
+      {"too fast to tell, every point over the limit",
+       {},
+       {{20000, 1.5}, {40000, 2.0}, {80000, 2.8}},
+       "prog: within 1 s: no n measured within it (too fast to tell)\n"},
+  };
+  for (const auto& c : cases) {
+    growth::sweep_result result = sweep_of(c.shapes);
+    if (c.shapes.empty()) {
+      result.over_at = {{0}};
+      for (const auto& [n, cost] : c.points)
+        result.points.push_back({0, 0, n, {cost, 1, cost, {}}});
+    }
+    const auto summaries = growth::summarize(result, 1, 1, 0.020);
+    const std::string text = growth::tables(options_of({"path"}, 1), summaries, 0.020);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.name << "\n" << text;
   }
 }
 
@@ -175,6 +363,21 @@ TEST(GrowthParts, MedianAndJsonStrings) {
   EXPECT_EQ(growth::median({4, 1, 3, 2}), 2.5);
   EXPECT_EQ(growth::json_string("./my \"solution\"\\\n\x01"),
             "\"./my \\\"solution\\\"\\\\\\u000a\\u0001\"");
+  // Well-formed UTF-8 stays; any other byte is the code point of its number.
+  const struct {
+    const char* text;
+    const char* json;
+  } bytes[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"./\xff", "\"./\\u00ff\""},
+      {"\xc3", "\"\\u00c3\""},                                   // cut short
+      {"\xc3x", "\"\\u00c3x\""},                                 // not continued
+      {"\xc0\xaf", "\"\\u00c0\\u00af\""},                        // overlong
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},             // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
+  };
+  for (const auto& c : bytes) EXPECT_EQ(growth::json_string(c.text), c.json) << c.json;
 }
 
 // CPU time and peak memory count the descendants the child waited for; with own_peak_memory
@@ -253,6 +456,7 @@ TEST(GrowthRunner, OwnPeakMemoryKeepsHowTheProgramEnded) {
 // A usage error is one line on standard error and status 2, before anything runs.
 TEST(Growth, UsageErrors) {
   const std::vector<std::string> tree = {"--family", "tree", "--programs", "tree_count_pairs"};
+  const temp_file not_executable;
   const struct {
     std::vector<std::string> args;
     const char* message;
@@ -278,6 +482,14 @@ TEST(Growth, UsageErrors) {
       {with(tree, {"--json", ""}), "growth: --json: the path is empty"},
       {with(tree, {"--plot", "/no/such/folder/plot.svg"}), "growth: --plot: cannot write"},
       {{"--family", "tree"}, "growth: --programs is required"},
+      {{"--family", "tree", "--programs", ",,", "--shape", "path"},
+       "growth: --programs: \",,\" is a list of no names"},
+      {with(tree, {"--shape=,"}), "growth: --shape: \",\" is a list of no names"},
+      {with(tree, {"--generator", "/ {n}"}), "growth: --generator: cannot run /: Is a directory"},
+      {with(tree, {"--generator", "no_such_generator {n}"}),
+       "growth: --generator: cannot run no_such_generator: not found in PATH"},
+      {with(tree, {"--generator", not_executable.path() + " {n}"}),
+       "growth: --generator: cannot run /tmp/"},
   };
   for (const auto& c : cases) {
     const process::child_result r = run_growth(c.args);
@@ -303,7 +515,10 @@ TEST(Growth, FindsTheQuadraticVariantOnStars) {
   ASSERT_NE(at, std::string::npos) << r.out.kept;
   std::size_t length = 0;
   EXPECT_GT(std::stod(r.out.kept.substr(at + worst.size()), &length), 1.5) << r.out.kept;
-  EXPECT_EQ(r.out.kept.compare(at + worst.size() + length, 8, " on star"), 0) << r.out.kept;
+  const std::string after = r.out.kept.substr(at + worst.size() + length);
+  ASSERT_EQ(after.rfind(" ± ", 0), 0u) << r.out.kept;
+  EXPECT_GE(std::stod(after.substr(4), &length), 0) << r.out.kept;
+  EXPECT_EQ(after.compare(4 + length, 8, " on star"), 0) << r.out.kept;
 
   // The JSON copy: every point of both programs, and a fit for each program and shape, null when
   // too fast to tell.
@@ -329,11 +544,16 @@ TEST(Growth, FindsTheQuadraticVariantOnStars) {
   EXPECT_EQ(points, 2 * 2 * 5) << text;
   EXPECT_EQ(text.rfind("{\"points\": [", 0), 0u) << text;
   EXPECT_NE(text.find("{\"program\": \"tree_count_bounded_knapsack\", \"shape\": \"star\", "
-                      "\"exponent\": "),
+                      "\"kind\": \"polynomial\", \"exponent\": "),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("{\"program\": \"tree_count_bounded\", \"shape\": \"random\", \"exponent\": "
-                      "null, \"points\": 0}"),
+  EXPECT_NE(text.find("{\"program\": \"tree_count_bounded\", \"shape\": \"random\", \"kind\": "
+                      "null, \"exponent\": null, \"low\": null, \"high\": null, \"points\": 0, "
+                      "\"over_at\": null}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{\"program\": \"tree_count_bounded_knapsack\", \"worst\": \"star\", "
+                      "\"tied\": [], \"slowest\": null, \"slowest_n\": null}"),
             std::string::npos)
       << text;
   // And the whole file is JSON, as a parser reads it.
@@ -365,14 +585,19 @@ TEST(Growth, OverTheLimitEndsOneProgramOnOneShape) {
     const script slow("input=$(cat)\nn=${input%% *}\necho $n >> " + sizes_seen.path() +
                       "\n[ \"$n\" -ge 128 ] && sleep 30\nprintf '%s\\n' \"$input\" | " +
                       program_path("tree_count_pairs") + "\n");
+    temp_folder folder;
     const process::child_result r =
         run_growth({"--family", "tree", "--programs", "tree_count_pairs," + slow.path(), "--shape",
-                    "star", "--n", "16..1024", "--runs", c.runs, "--timeout", "1", "--quiet"});
+                    "star", "--n", "16..1024", "--runs", c.runs, "--timeout", "1", "--quiet",
+                    "--json", folder.path() + "/points.json"});
     ASSERT_EQ(r.exit_code, 0) << r.out.kept << r.err.kept;
     EXPECT_NE(r.out.kept.find("  star          64"), std::string::npos) << r.out.kept;
     EXPECT_NE(r.out.kept.find("; over the limit at n = 128\n"), std::string::npos) << r.out.kept;
     EXPECT_NE(r.out.kept.find("  star        1024"), std::string::npos) << r.out.kept;
     EXPECT_EQ(sizes_seen.read(), c.sizes_run);
+    const std::string json = folder.read("points.json");
+    EXPECT_NE(json.find("\"points\": 0, \"over_at\": 128}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"over_at\": null}"), std::string::npos) << json;
   }
 }
 
@@ -486,6 +711,79 @@ TEST(Growth, PlotWithGnuplot) {
   EXPECT_NE(svg.find("preorder_greedy on random"), std::string::npos);
 }
 
+// Starts `args` with standard output to `out`, sends SIGINT once a process id is listed in
+// `pids`, and returns the exit status; -1 when nothing was listed or it did not exit.
+int interrupted_status(const std::vector<std::string>& args, const temp_file& pids,
+                       const temp_file& out) {
+  const pid_t started = testing_support::start_with_output(args, out.path());
+  for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool listed = !testing_support::pids_in(pids).empty();
+  kill(started, listed ? SIGINT : SIGKILL);
+  int status = 0;
+  waitpid(started, &status, 0);
+  return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A gnuplot that fails leaves the --plot file as it was, not a part of a picture.
+TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
+  temp_folder folder;
+  const script gnuplot(
+      "cat > /dev/null\nprintf '<svg partial'\necho 'gnuplot: broken' >&2\nexit 1\n");
+  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
+  const std::string plot = folder.path() + "/p.svg";
+  {
+    std::ofstream old(plot);
+    old << "the old picture";
+  }
+  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
+  const process::child_result r =
+      run_growth({"--family", "word", "--programs", "preorder_greedy", "--shape", "random", "--n",
+                  "8..16", "--runs", "1", "--quiet", "--plot", plot});
+  EXPECT_EQ(r.exit_code, 2) << r.err.kept;
+  EXPECT_EQ(r.err.kept.rfind("growth: cannot draw " + plot + ": ", 0), 0u) << r.err.kept;
+  EXPECT_EQ(folder.read("p.svg"), "the old picture");
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"gnuplot", "p.svg"}));
+}
+
+// An interruption while gnuplot draws ends gnuplot too, with the status of the signal; the
+// --plot file is not written.
+TEST(Growth, InterruptionWhileDrawing) {
+  temp_folder folder;
+  temp_file pids;
+  temp_file out;
+  const script gnuplot("echo $$ >> " + pids.path() + "\nprintf '<svg partial'\nexec sleep 100\n");
+  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
+  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
+  EXPECT_EQ(
+      interrupted_status({program_path("growth"), "--family", "word", "--programs",
+                          program_path("preorder_greedy"), "--shape", "random", "--n", "8..16",
+                          "--runs", "1", "--quiet", "--plot", folder.path() + "/p.svg"},
+                         pids, out),
+      130);
+  EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
+      << out.read();
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"gnuplot"});
+  testing_support::expect_all_gone(pids);
+}
+
+// A program whose path is not UTF-8 is named in --json with its bytes escaped.
+TEST(Growth, JsonOfAProgramPathThatIsNotUtf8) {
+  temp_folder folder;
+  const std::string program = folder.path() + "/pairs\xff";
+  ASSERT_EQ(symlink(program_path("tree_count_pairs").c_str(), program.c_str()), 0);
+  const process::child_result r =
+      run_growth({"--family", "tree", "--programs", program, "--shape", "star", "--n", "4..16",
+                  "--runs", "1", "--quiet", "--json", folder.path() + "/points.json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  const std::string json = folder.read("points.json");
+  EXPECT_EQ(json.find('\xff'), std::string::npos);
+  EXPECT_NE(json.find("{\"program\": \"" + folder.path() + "/pairs\\u00ff\", \"worst\": null"),
+            std::string::npos)
+      << json;
+}
+
 // An interruption ends every child and prints the table of the points measured so far.
 TEST(Growth, InterruptionPrintsWhatWasMeasured) {
   temp_file pids;
@@ -493,19 +791,11 @@ TEST(Growth, InterruptionPrintsWhatWasMeasured) {
   const script hang("input=$(cat)\nn=${input%% *}\nif [ \"$n\" -ge 64 ]; then echo $$ >> " +
                     pids.path() + "; sleep 100; fi\nprintf '%s\\n' \"$input\" | " +
                     program_path("tree_count_pairs") + "\n");
-  const pid_t growth = testing_support::start_with_output(
-      {program_path("growth"), "--family", "tree", "--programs", "tree_count_pairs," + hang.path(),
-       "--shape", "path", "--n", "16..256", "--runs", "1", "--timeout", "200", "--quiet"},
-      out.path());
-  for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(testing_support::pids_in(pids).empty());
-  kill(growth, SIGINT);
-  int status = 0;
-  waitpid(growth, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(interrupted_status({program_path("growth"), "--family", "tree", "--programs",
+                                "tree_count_pairs," + hang.path(), "--shape", "path", "--n",
+                                "16..256", "--runs", "1", "--timeout", "200", "--quiet"},
+                               pids, out),
+            130);
   const std::string report = out.read();
   EXPECT_NE(report.find("  path          32"), std::string::npos) << report;
   EXPECT_NE(report.find("growth: interrupted by SIGINT after 4 measured points\n"),

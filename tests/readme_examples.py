@@ -44,10 +44,14 @@ MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3
          # and the same figures in its JSON.
          (re.compile(r"^(  \S+ +\d+) +[0-9.]+ m?s +[0-9.]+ [KMG]iB  "), r"\1 # # "),
          (re.compile(r"(noise floor |floor |reads the input and exits: )[0-9.]+ m?s"), r"\1#"),
-         (re.compile(r"n\^[0-9]+\.[0-9]+"), "n^#"),
+         (re.compile(r"n\^[0-9]+\.[0-9]+( ± [0-9.]+)?"), "n^#"),
+         (re.compile(r"×[0-9.]+( ± [0-9.]+)?( per)"), r"×#\2"),
          (re.compile(r"(: n = )\d+( measured, about )\d+"), r"\1#\2#"),
          (re.compile(r'("seconds": )[0-9.]+(, "peak_kib": )\d+'), r"\1#\2#"),
-         (re.compile(r'("exponent": )[0-9.]+(, "points": )\d+'), r"\1#\2#")]
+         (re.compile(r'("exponent": )[0-9.]+(, "low": )[0-9.-]+(, "high": )[0-9.-]+(, "points": )\d+'),
+          r"\1#\2#\3#\4#"),
+         (re.compile(r'("base": )[0-9.]+(, "low": )[0-9.]+(, "high": )[0-9.]+(, "points": )\d+'),
+          r"\1#\2#\3#\4#")]
 
 
 def matches(expected, actual):

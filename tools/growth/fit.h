@@ -1,6 +1,8 @@
 #pragma once
-// The exponent of n in a program's time: the least-squares line through log time against log n,
-// over the points that lie above the noise floor.
+// How a program's cost grows with n, over the points that lie above the noise floor: as a power
+// of n, the least-squares line through log cost against log n, or faster than any power, the line
+// through log cost against n. Each fit has an interval: the larger of the least-squares interval
+// of its slope (95%, from the residuals) and the spread of the slopes fitted to each run alone.
 
 #include <optional>
 #include <vector>
@@ -11,24 +13,41 @@ namespace growth {
 inline constexpr double least_floor_seconds = 0.020;
 // A fit needs this many points above the floor; with fewer, the program is too fast to tell.
 inline constexpr std::size_t fitted_points = 3;
+// Growth beyond powers needs this many points above the floor, and a cost that grows faster than
+// n to this power between the last two of them: below it, a power of n with a large start-up
+// cost (a + b * n^3) bends as an exponential does.
+inline constexpr std::size_t exponential_points = 4;
+inline constexpr double steepest_power = 4;
 
 struct sample {
   double n;
-  double seconds;
+  double cost;                // the median of the runs
+  std::vector<double> costs;  // every run's cost in run order, or none
 };
 
-// time = e^intercept * n^exponent, fitted to `points` points.
+// cost = e^intercept * n^exponent (polynomial), or cost = e^intercept * e^(exponent * n)
+// (exponential: the cost multiplies by e^exponent, the base, with each added unit of n).
 struct fit {
+  enum class growth_kind { polynomial, exponential };
   double exponent;
   double intercept;
   std::size_t points;
+  double low = 0;  // the interval of the exponent
+  double high = 0;
+  growth_kind kind = growth_kind::polynomial;
 
-  // The n at which the line reaches `seconds`.
-  double n_at(double seconds) const;
+  bool exponential() const { return kind == growth_kind::exponential; }
+  // The n at which the line reaches `cost`.
+  double n_at(double cost) const;
+  // The cost of the line at `n`.
+  double cost_at(double n) const;
 };
 
-// The fit over the samples whose time exceeds `floor`; nothing when fewer than fitted_points
-// of them do, or when they do not span two sizes.
+// The fit over the samples whose cost exceeds `floor`; nothing when fewer than fitted_points
+// of them do, or when they do not span two sizes. It is exponential when at least
+// exponential_points are above the floor, the last two of them are steeper than steepest_power,
+// and log cost fits a line in n with less than half the squared error of the line in log n, or
+// no worse while the slope between neighbouring points rises all the way.
 std::optional<fit> fit_above(const std::vector<sample>& samples, double floor);
 
 }  // namespace growth

@@ -122,7 +122,11 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   }
   if (!options.plot.empty()) {
     bool missing = false;
-    const std::string problem = draw_plot(options, summaries, floor, missing);
+    const std::string problem = draw_plot(options, summaries, floor, &groups, missing);
+    if (crosscheck::interrupted_by.load() != 0) {
+      print(crosscheck::interrupted_text("growth") + " while drawing " + options.plot + "\n");
+      return crosscheck::interrupted_status();
+    }
     if (missing) {
       std::fputs("growth: note: gnuplot is not on the PATH; no plot drawn\n", stderr);
     } else if (!problem.empty()) {

@@ -62,6 +62,8 @@ point_result measure_point(const crosscheck::check_settings& settings,
     if (again) continue;
     for (std::size_t j = 0; j < running.size(); ++j) {
       figures[j].seconds = median(times[j]);
+      figures[j].cost = figures[j].seconds;
+      figures[j].costs = times[j];
       result.of[running[j]] = figures[j];
     }
   }

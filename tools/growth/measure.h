@@ -13,10 +13,13 @@
 namespace growth {
 
 // A program's figures at one point: the median CPU time of its runs and the largest peak
-// resident memory of any of them.
+// resident memory of any of them; its cost, the median of the runs' costs, and every run's cost
+// in run order (the cost is the CPU seconds of the run).
 struct measured {
   double seconds = 0;
   long long peak_kib = 0;
+  double cost = 0;
+  std::vector<double> costs;
 };
 
 struct point_result {

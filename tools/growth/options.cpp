@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tools/generator/command_line.h"
+#include "tools/generator/generator.h"
 #include "tools/instances/instance_options.h"
 
 namespace growth {
@@ -65,6 +66,12 @@ bool check_together(const CLI::App& app, growth_options& options, const std::str
       }
     }
     options.shapes = {"generator"};
+    std::string problem;
+    if (generators::generator(split.words, options.timeout, options.trees)
+            .resolve(problem)
+            .empty()) {
+      return refuse("--generator: " + problem);
+    }
   }
   for (const char* option : {"--k", "--leaves"}) {
     if (!options.trees && app.count(option) > 0) {
@@ -193,19 +200,25 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
   app.add_option("--save", options.save, "write the instance of a failure to this file");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   instances::add_version_flag(app);
-  app.footer(std::string(instances::tree_shapes_help) +
-             "\n"
-             "Word orders: random, rising, falling, constant (the first byte repeated).\n"
-             "\n"
-             "A point's time is the median CPU time of its runs, its memory the largest peak\n"
-             "resident set. The exponent is the least-squares slope of log time against log n\n"
-             "over the points above the noise floor: the time of a program that reads its input\n"
-             "and exits, and never less than 20 ms. With fewer than 3 such points a program is\n"
-             "too fast to tell on that shape (too few points, when it passed --timeout).\n"
-             "\n"
-             "Example:\n"
-             "  growth --family tree --programs tree_count_bounded,tree_count_bounded_knapsack \\\n"
-             "      --shape star,random --k n --n 1000..64000\n");
+  app.footer(
+      std::string(instances::tree_shapes_help) +
+      "\n"
+      "Word orders: random, rising, falling, constant (the first byte repeated).\n"
+      "\n"
+      "A point's time is the median CPU time of its runs, its memory the largest peak\n"
+      "resident set. The exponent is the least-squares slope of log time against log n\n"
+      "over the points above the noise floor: the time of a program that reads its input\n"
+      "and exits, and never less than 20 ms. With fewer than 3 such points a program is\n"
+      "too fast to tell on that shape (too few points, when it passed --timeout).\n"
+      "Each exponent is printed with its interval: the least-squares one, or the\n"
+      "spread of the exponents of single runs when larger. A shape is worst when its\n"
+      "interval lies above every other shape's; else the shapes tie, and the slowest of\n"
+      "them at the largest n is named. A cost whose log is a line in n is reported as\n"
+      "faster than any power of n, with its factor per added unit of n.\n"
+      "\n"
+      "Example:\n"
+      "  growth --family tree --programs tree_count_pairs,tree_count_mont --shape star,random \\\n"
+      "      --n 100000..1600000\n");
   if (const int status = instances::parse_arguments(app, argc, argv, closed_descriptors);
       status >= 0) {
     return status;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tools/checking/check.h"
+#include "tools/checking/corpus.h"
 #include "tools/growth/report.h"
 #include "tools/text/quoted.h"
 
@@ -55,12 +56,12 @@ std::string plot_script(const growth_options& options,
       script += name + " << EOD\n";
       for (const sample& at : shape.samples) {
         char line[64];
-        std::snprintf(line, sizeof line, "%.0f %.6g\n", at.n, at.seconds);
+        std::snprintf(line, sizeof line, "%.0f %.6g\n", at.n, at.cost);
         script += line;
       }
       script += "EOD\n";
       std::string title = options.programs[p] + " on " + options.shapes[s];
-      if (shape.line) title += " (" + exponent_text(shape.line->exponent, 2) + ")";
+      if (shape.line) title += " (" + growth_text(*shape.line) + ")";
       plots += std::string(plots.empty() ? "plot " : ", \\\n  ") + name +
                // A colour for each line, and a mark for each shape.
                " using 1:2 with linespoints lw 2 lc rgb \"" +
@@ -77,7 +78,7 @@ std::string plot_script(const growth_options& options,
 }
 
 std::string draw_plot(const growth_options& options, const std::vector<program_summary>& summaries,
-                      double floor, bool& missing) {
+                      double floor, process::child_groups* groups, bool& missing) {
   const std::string gnuplot = process::find_in_path("gnuplot");
   missing = gnuplot.empty();
   if (missing) return "";
@@ -85,18 +86,26 @@ std::string draw_plot(const growth_options& options, const std::vector<program_s
   if (const int error = input.set(plot_script(options, summaries, floor)); error != 0) {
     return std::string("cannot hold the plot's script: ") + std::strerror(error);
   }
+  // The picture is taken whole and then written as --json is, so that the file is whole or
+  // not touched at all.
   process::child_options run;
   run.stdin_fd = input.fd();
-  run.stdout_path = options.plot;
   run.timeout_seconds = 60;
-  run.kept_bytes = 4096;
+  run.kept_bytes = plot_bytes;
+  run.stop_after_bytes = plot_bytes;
+  run.groups = groups;
   const process::child_result r = process::run_child(gnuplot, run);
+  if (r.cancelled) return "";
   if (!r.start_error.empty()) return "cannot run " + gnuplot + ": " + r.start_error;
+  if (r.output_cut) return gnuplot + " printed more than " + std::to_string(plot_bytes) + " bytes";
   if (r.exit_code != 0 || !r.err.empty()) {
     crosscheck::check_settings settings;
     settings.timeout = run.timeout_seconds;
     return gnuplot + " " + crosscheck::how_it_ended(r, settings) +
            (r.err.empty() ? "" : ": " + text::quoted(r.err.kept, 200, r.err.size));
+  }
+  if (const int error = crosscheck::write_file(options.plot, r.out.kept); error != 0) {
+    return std::strerror(error);
   }
   return "";
 }

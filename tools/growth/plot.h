@@ -7,6 +7,7 @@
 
 #include "tools/growth/options.h"
 #include "tools/growth/summary.h"
+#include "tools/process/child_process.h"
 
 namespace growth {
 
@@ -15,9 +16,14 @@ namespace growth {
 std::string plot_script(const growth_options& options,
                         const std::vector<program_summary>& summaries, double floor);
 
-// Draws the picture into options.plot with the gnuplot of the PATH. Returns the problem, or
-// empty; `missing` is set when there is no gnuplot.
+// Bytes of SVG that gnuplot may print; more is a failure.
+inline constexpr std::size_t plot_bytes = std::size_t{64} << 20;
+
+// Draws the picture into options.plot with the gnuplot of the PATH, whose group is registered in
+// `groups`: the file is replaced whole once gnuplot has ended well, and left as it was otherwise
+// (or when an interruption ended gnuplot). Returns the problem, or empty; `missing` is set when
+// there is no gnuplot.
 std::string draw_plot(const growth_options& options, const std::vector<program_summary>& summaries,
-                      double floor, bool& missing);
+                      double floor, process::child_groups* groups, bool& missing);
 
 }  // namespace growth

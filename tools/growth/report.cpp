@@ -23,54 +23,101 @@ std::string no_fit_text(const shape_summary& shape) {
 }
 
 std::string exponent_cell(const shape_summary& shape) {
-  return shape.line ? exponent_text(shape.line->exponent, 2) : no_fit_text(shape);
+  return shape.line ? growth_text(*shape.line) : no_fit_text(shape);
 }
 
-// "tree_count_bounded: grows like n^2.0 on star (n^1.0 on random, too fast to tell on path)".
+// "n^1.00 ± 0.03 on random, too fast to tell on path": the shapes `listed`, in order.
+std::string shapes_text(const growth_options& options, const program_summary& summary,
+                        const std::vector<std::size_t>& listed) {
+  std::string text;
+  for (const std::size_t s : listed) {
+    text +=
+        (text.empty() ? "" : ", ") + exponent_cell(summary.shapes[s]) + " on " + options.shapes[s];
+  }
+  return text;
+}
+
+// The shapes of --shape that are not in `left_out`, as shapes_text lists them.
+std::string other_shapes(const growth_options& options, const program_summary& summary,
+                         const std::vector<std::size_t>& left_out) {
+  std::vector<std::size_t> others;
+  for (std::size_t s = 0; s < options.shapes.size(); ++s) {
+    if (std::find(left_out.begin(), left_out.end(), s) == left_out.end()) others.push_back(s);
+  }
+  const std::string text = shapes_text(options, summary, others);
+  return text.empty() ? "" : " (" + text + ")";
+}
+
+// "tree_count_bounded: grows like n^2.01 ± 0.05 on star (n^1.00 ± 0.03 on random, too fast to
+// tell on path)", or the tie of the shapes that no other one grows faster than.
 std::string worst_line(const growth_options& options, const std::string& name,
                        const program_summary& summary) {
-  if (!summary.worst) {
-    const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
-                                  [](const shape_summary& shape) { return shape.over_at > 0; });
-    return name + (over ? ": too few points to tell on any shape\n"
-                        : ": too fast to tell on every shape\n");
+  if (summary.worst) {
+    const std::size_t worst = *summary.worst;
+    const fit& line = *summary.shapes[worst].line;
+    const std::string grows =
+        line.exponential()
+            ? "grows faster than any power of n on " + options.shapes[worst] + ": about ×" +
+                  formatted("%.2f", std::exp(line.exponent)) + " per added unit of n"
+            : "grows like " + growth_text(line) + " on " + options.shapes[worst];
+    return name + ": " + grows + other_shapes(options, summary, {worst}) + "\n";
   }
-  const std::size_t worst = *summary.worst;
-  std::string line = name + ": grows like " +
-                     exponent_text(summary.shapes[worst].line->exponent, 1) + " on " +
-                     options.shapes[worst];
-  std::string others;
-  for (std::size_t s = 0; s < options.shapes.size(); ++s) {
-    if (s == worst) continue;
-    const shape_summary& shape = summary.shapes[s];
-    others += (others.empty() ? "" : ", ") +
-              (shape.line ? exponent_text(shape.line->exponent, 1) : no_fit_text(shape)) + " on " +
-              options.shapes[s];
+  if (summary.slowest) {
+    return name + ": no shape grows faster than the others within the measurement: " +
+           shapes_text(options, summary, summary.tied) +
+           "; slowest at n = " + std::to_string(summary.slowest_n) + ": " +
+           options.shapes[*summary.slowest] + other_shapes(options, summary, summary.tied) + "\n";
   }
-  return line + (others.empty() ? "" : " (" + others + ")") + "\n";
+  const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
+                                [](const shape_summary& shape) { return shape.over_at > 0; });
+  return name +
+         (over ? ": too few points to tell on any shape\n" : ": too fast to tell on every shape\n");
 }
 
-// "tree_count_bounded: within 1 s on star: n = 16000 measured, about 23000 by the fit".
+// The largest size up to which every point of the shapes cost at most `limit` and none of them
+// passed the time limit; 0 when the smallest did not.
+long long handled_within(const std::vector<const shape_summary*>& shapes, double limit) {
+  std::vector<double> sizes;
+  for (const shape_summary* shape : shapes) {
+    for (const sample& s : shape->samples) sizes.push_back(s.n);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  long long handled = 0;
+  for (const double n : sizes) {
+    for (const shape_summary* shape : shapes) {
+      if (shape->over_at > 0 && static_cast<double>(shape->over_at) <= n) return handled;
+      for (const sample& s : shape->samples) {
+        if (s.n == n && s.cost > limit) return handled;
+      }
+    }
+    handled = static_cast<long long>(n);
+  }
+  return handled;
+}
+
+// "tree_count_bounded: within 1 s on star: n = 16000 measured, about 23000 by the fit", on the
+// worst shape, or else the slowest of the tied ones.
 std::string limit_line(const growth_options& options, const std::string& name,
                        const program_summary& summary) {
-  const std::string within = name + ": within " + time_text(options.limit);
-  if (!summary.worst) {
-    long long largest = 0;
-    for (const shape_summary& shape : summary.shapes) {
-      if (shape.largest) largest = std::max(largest, shape.largest->n);
-    }
-    return within + ": every n measured, up to " + std::to_string(largest) +
-           " (too fast to tell)\n";
+  const std::string within = name + ": within " + cost_text(options.limit);
+  const std::optional<std::size_t> judged = summary.worst ? summary.worst : summary.slowest;
+  if (!judged) {
+    std::vector<const shape_summary*> every;
+    for (const shape_summary& shape : summary.shapes) every.push_back(&shape);
+    const long long handled = handled_within(every, options.limit);
+    const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
+                                  [](const shape_summary& shape) { return shape.over_at > 0; });
+    return within + ": " +
+           (handled > 0 ? "n = " + std::to_string(handled) + " measured on every shape"
+                        : std::string("no n measured within it")) +
+           (over ? " (too few points to tell)\n" : " (too fast to tell)\n");
   }
-  const shape_summary& shape = summary.shapes[*summary.worst];
-  long long handled = 0;
-  for (const sample& s : shape.samples) {
-    if (s.seconds <= options.limit) handled = static_cast<long long>(s.n);
-  }
-  std::string line = within + " on " + options.shapes[*summary.worst] + ": ";
-  line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured";
+  const shape_summary& shape = summary.shapes[*judged];
+  const long long handled = handled_within({&shape}, options.limit);
+  std::string line = within + " on " + options.shapes[*judged] + ": ";
+  line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured within it";
   const double estimate = shape.line->n_at(options.limit);
-  if (shape.line->exponent > 0 && std::isfinite(estimate)) {
+  if (shape.line->exponent > 0 && std::isfinite(estimate) && estimate >= 1) {
     // Two significant digits: the fit says no more.
     const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(estimate)) - 1));
     line += ", about " + formatted("%.0f", std::round(estimate / unit) * unit) + " by the fit";
@@ -101,10 +148,22 @@ std::string exponent_text(double exponent, int decimals) {
   return formatted(decimals == 1 ? "n^%.1f" : "n^%.2f", exponent);
 }
 
+std::string growth_text(const fit& line) {
+  if (line.exponential()) {
+    return "×" + formatted("%.2f", std::exp(line.exponent)) + " ± " +
+           formatted("%.2f", (std::exp(line.high) - std::exp(line.low)) / 2) + " per unit of n";
+  }
+  return exponent_text(line.exponent, 2) + " ± " + formatted("%.2f", (line.high - line.low) / 2);
+}
+
+std::string cost_text(double cost) {
+  return time_text(cost);
+}
+
 std::string header(const growth_options& options, double floor, double reader) {
   return "growth: seed " + std::to_string(options.seed) + ", " +
          text::count_of(static_cast<unsigned long long>(options.runs), "run", "runs") +
-         " a point, noise floor " + time_text(floor) +
+         " a point, noise floor " + cost_text(floor) +
          (reader > 0 ? " (a program that reads the input and exits: " + time_text(reader) + ")"
                      : "") +
          "\n";
@@ -119,7 +178,7 @@ std::string tables(const growth_options& options, const std::vector<program_summ
     const program_summary& summary = summaries[p];
     const std::string& name = options.programs[p];
     const std::string own_floor =
-        summary.floor > floor ? " (floor " + time_text(summary.floor) + ": twice its fastest point)"
+        summary.floor > floor ? " (floor " + cost_text(summary.floor) + ": twice its fastest point)"
                               : "";
     text += "\n" + name + own_floor + ":\n  " + padded("shape", shape_width, false) +
             "  largest n        time      memory  exponent\n";
@@ -128,7 +187,7 @@ std::string tables(const growth_options& options, const std::vector<program_summ
       std::string row = "  " + padded(options.shapes[s], shape_width, false) + "  ";
       if (shape.largest) {
         row += padded(std::to_string(shape.largest->n), 9, true) + "  " +
-               padded(time_text(shape.largest->figures.seconds), 10, true) + "  " +
+               padded(cost_text(shape.largest->figures.cost), 10, true) + "  " +
                padded(memory_text(shape.largest->figures.peak_kib), 10, true) + "  " +
                exponent_cell(shape);
       } else {

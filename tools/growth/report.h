@@ -20,6 +20,10 @@ std::string time_text(double seconds);
 std::string memory_text(long long kib);
 // "n^2.01" with `decimals` decimals.
 std::string exponent_text(double exponent, int decimals);
+// A fit's growth: "n^1.10 ± 0.08", or "×1.93 ± 0.05 per unit of n" beyond powers.
+std::string growth_text(const fit& line);
+// A cost as the report prints it: a time, "12.3 ms".
+std::string cost_text(double cost);
 
 // The first line: the seed, the runs and the noise floor.
 std::string header(const growth_options& options, double floor, double reader);

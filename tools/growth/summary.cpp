@@ -6,30 +6,53 @@
 namespace growth {
 namespace {
 
-// The largest size that both shapes measured, or nothing.
-std::optional<double> largest_common_size(const shape_summary& a, const shape_summary& b) {
-  for (auto x = a.samples.rbegin(); x != a.samples.rend(); ++x) {
-    for (const sample& y : b.samples) {
-      if (y.n == x->n) return x->n;
-    }
+// The cost of a shape at `n`: the point measured there, or else its fitted line.
+double cost_at(const shape_summary& shape, long long n) {
+  for (const sample& s : shape.samples) {
+    if (s.n == static_cast<double>(n)) return s.cost;
   }
-  return std::nullopt;
+  return shape.line->cost_at(static_cast<double>(n));
 }
 
-// The time of the fitted line at `n`.
-double fitted_seconds(const fit& line, double n) {
-  return std::exp(line.intercept + line.exponent * std::log(n));
+// The worst shape when one grows faster than every other; else the tied shapes and the slowest.
+void judge(program_summary& summary) {
+  const std::vector<shape_summary>& shapes = summary.shapes;
+  std::vector<std::size_t> top;
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    if (!shapes[s].line) continue;
+    const bool beaten = std::any_of(shapes.begin(), shapes.end(), [&](const shape_summary& other) {
+      return other.line && grows_faster(*other.line, *shapes[s].line);
+    });
+    if (!beaten) top.push_back(s);
+  }
+  if (top.size() == 1) summary.worst = top.front();
+  if (top.size() < 2) return;
+  summary.tied = top;
+  // The largest size that every tied shape measured.
+  long long common = 0;
+  for (const sample& s : shapes[top.front()].samples) {
+    const bool everywhere = std::all_of(top.begin(), top.end(), [&](std::size_t t) {
+      return std::any_of(shapes[t].samples.begin(), shapes[t].samples.end(),
+                         [&](const sample& other) { return other.n == s.n; });
+    });
+    if (everywhere) common = std::max(common, static_cast<long long>(s.n));
+  }
+  if (common == 0) {
+    common = shapes[top.front()].largest->n;
+    for (const std::size_t t : top) common = std::min(common, shapes[t].largest->n);
+  }
+  summary.slowest_n = common;
+  summary.slowest = top.front();
+  for (const std::size_t t : top) {
+    if (cost_at(shapes[t], common) > cost_at(shapes[*summary.slowest], common)) summary.slowest = t;
+  }
 }
 
 }  // namespace
 
-bool worse(const shape_summary& a, const shape_summary& b) {
-  const double difference = a.line->exponent - b.line->exponent;
-  if (std::abs(difference) < tied_exponents) {
-    const std::optional<double> n = largest_common_size(a, b);
-    return n && fitted_seconds(*a.line, *n) > clearly_slower * fitted_seconds(*b.line, *n);
-  }
-  return difference > 0;
+bool grows_faster(const fit& a, const fit& b) {
+  if (a.kind != b.kind) return a.exponential();
+  return a.low > b.high;
 }
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
@@ -41,13 +64,13 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
     for (const point& at : result.points) {
       if (at.program != p) continue;
       shape_summary& shape = summary.shapes[at.shape];
-      shape.samples.push_back({static_cast<double>(at.n), at.figures.seconds});
+      shape.samples.push_back({static_cast<double>(at.n), at.figures.cost, at.figures.costs});
       if (!shape.largest || shape.largest->n < at.n) shape.largest = at;
     }
     std::optional<double> fastest;
     for (const point& at : result.points) {
-      if (at.program == p && (!fastest || at.figures.seconds < *fastest)) {
-        fastest = at.figures.seconds;
+      if (at.program == p && (!fastest || at.figures.cost < *fastest)) {
+        fastest = at.figures.cost;
       }
     }
     summary.floor = std::max(floor, 2 * fastest.value_or(0));
@@ -55,10 +78,8 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];
       shape.line = fit_above(shape.samples, summary.floor);
-      if (shape.line && (!summary.worst || worse(shape, summary.shapes[*summary.worst]))) {
-        summary.worst = s;
-      }
     }
+    judge(summary);
   }
   return summaries;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the sweep says about each program on each shape: its largest point, its fit, where it
-// passed the limit; and each program's worst shape: the highest exponent, and between tied
-// exponents the clearly slower shape, or else the one given first.
+// passed the limit; and each program's worst shape, named only when the interval of its growth
+// lies above that of every other shape. Otherwise the shapes that nothing lies above are tied,
+// and the slowest of them at the largest size they all measured is named as such.
 
 #include <optional>
 #include <vector>
@@ -20,23 +21,23 @@ struct shape_summary {
 
 struct program_summary {
   std::vector<shape_summary> shapes;  // in the order of --shape
-  std::optional<std::size_t> worst;   // the shape of the highest exponent, or nothing
+  // The shape that grows faster than every other within the measurement, or nothing.
+  std::optional<std::size_t> worst;
+  // Without a worst shape: the fitted shapes that no other one grows faster than (two or more,
+  // in the order of --shape), the one of them that costs most at `slowest_n`, the largest size
+  // that all of them measured (or, with none in common, the smallest of their largest sizes).
+  std::vector<std::size_t> tied;
+  std::optional<std::size_t> slowest;
+  long long slowest_n = 0;
   // The floor of its fits: the noise floor, or twice its fastest point when that is higher (a
   // program that takes long to start, as under a sanitizer, then counts only the points where
   // its work outweighs its start).
   double floor = 0;
 };
 
-// Exponents closer than this are a tie: growth cannot tell them apart on a shared machine.
-inline constexpr double tied_exponents = 0.15;
-// Between tied shapes, one is worse when its fitted line takes this many times as long at the
-// largest size both measured; closer times are noise (one point of two shapes that do the same
-// work may differ by a third on a busy machine), and the shape given first stays the worst.
-inline constexpr double clearly_slower = 2;
-
-// True when shape `a`, given after `b` on the command line, is worse than `b` (both fitted): its
-// exponent is higher, or the two are tied and `a`'s line is clearly slower.
-bool worse(const shape_summary& a, const shape_summary& b);
+// True when fit `a` grows faster than fit `b` within the measurement: growth beyond powers
+// against a power of n, or of the same kind, `a`'s interval above `b`'s.
+bool grows_faster(const fit& a, const fit& b);
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor);

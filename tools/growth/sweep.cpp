@@ -36,8 +36,9 @@ sweep_result sweep(const growth_options& options, const std::vector<long long>& 
         result.over_at[i][shape] = over[i];
         for (std::size_t rung = 0; rung < sizes.size(); ++rung) {
           if (times[i][rung].empty() || (over[i] > 0 && sizes[rung] >= over[i])) continue;
+          const double cost = median(times[i][rung]);
           by_shape[shape].push_back(
-              {i, shape, sizes[rung], {median(times[i][rung]), peaks[i][rung]}});
+              {i, shape, sizes[rung], {cost, peaks[i][rung], cost, times[i][rung]}});
         }
       }
     };

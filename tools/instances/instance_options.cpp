@@ -327,8 +327,47 @@ std::string gigabytes(unsigned long long bytes) {
   return text;
 }
 
+namespace {
+
+// The first list option (one that splits its value at commas) given a value of commas alone,
+// as "--programs VALUE" or "--programs=VALUE": the option and the value. CLI11 drops the empty
+// items of such a value and would take the next word of the command line in their place.
+std::optional<std::pair<std::string, std::string>> empty_list(const CLI::App& app, int argc,
+                                                              char** argv) {
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") break;
+    if (word.rfind("--", 0) != 0) continue;
+    const std::size_t equals = word.find('=');
+    const std::string name(word.substr(0, equals));
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr || option->get_delimiter() != ',') continue;
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+      value = argv[i + 1];
+    } else {
+      continue;
+    }
+    if (!value.empty() && value.find_first_not_of(',') == std::string_view::npos) {
+      return std::pair{name, std::string(value)};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int parse_arguments(CLI::App& app, int argc, char** argv, int closed_descriptors) {
   const bool stdout_closed = (closed_descriptors & (1 << STDOUT_FILENO)) != 0;
+  if (const auto empty = empty_list(app, argc, argv)) {
+    std::string name = argv[0] != nullptr ? argv[0] : "";  // as CLI11 names the program
+    name.erase(0, name.rfind('/') + 1);
+    std::fprintf(stderr, "%s: %s: \"%s\" is a list of no names\n", name.c_str(),
+                 empty->first.c_str(), empty->second.c_str());
+    return 2;
+  }
   try {
     if (argc > 0 && argv[0] != nullptr) {
       app.parse(argc, argv);
