@@ -336,7 +336,7 @@ TEST(CrosscheckShapes, ProvesTheShrunkTreeSmallest) {
               std::string::npos)
         << report;
     if (std::string(c.fault) == "three_or_twelve") {
-      EXPECT_NE(tail.find(", then 3 shapes of fewer vertices, the last failing, and "),
+      EXPECT_NE(tail.find(", then 3 shapes of fewer than 12 vertices, the last failing, and "),
                 std::string::npos)
           << report;
     }

@@ -23,7 +23,7 @@ smaller_shapes try_smaller_shapes(job_pool& pool, const failure& shrunk, double 
     if (!(needed <= seconds_left)) {
       char about[64];
       std::snprintf(about, sizeof about, "%.3g", needed);
-      search.not_tried = "the " + std::to_string(search.shapes) + " shapes of 1.." +
+      search.not_tried = "the " + count_text(shapes.count()) + " shapes of 1.." +
                          std::to_string(n - 1) + " vertices would take about " + about +
                          " s, more than --shrink-time leaves";
       return search;
@@ -46,14 +46,15 @@ smaller_shapes try_smaller_shapes(job_pool& pool, const failure& shrunk, double 
 }
 
 std::string smaller_shapes_text(const smaller_shapes& search, unsigned long long vertices,
-                                double shrink_time) {
+                                double shrink_time, bool interrupted) {
   if (search.vertices == 0) return "";
   if (!search.not_tried.empty())
     return "shapes of fewer vertices not tried: " + search.not_tried + "\n";
   if (!search.complete) {
     return "shapes of fewer vertices not all tried: " + std::to_string(search.tried) + " of " +
-           std::to_string(search.shapes) + ", stopped by --shrink-time " +
-           text::seconds_text(shrink_time) + " s\n";
+           std::to_string(search.shapes) +
+           (interrupted ? ", interrupted\n"
+                        : ", stopped by --shrink-time " + text::seconds_text(shrink_time) + " s\n");
   }
   return "no shape of fewer vertices fails (every shape of 1.." + std::to_string(vertices - 1) +
          " vertices tried, in its canonical labelling)\n";

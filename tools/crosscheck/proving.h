@@ -32,8 +32,8 @@ smaller_shapes try_smaller_shapes(job_pool& pool, const failure& shrunk, double 
                                   double seconds_left);
 
 // The line that follows the report of the shrunk tree `vertices` large after a search; empty
-// when nothing was tried.
+// when nothing was tried. `interrupted`: a signal, not the time, stopped an unfinished search.
 std::string smaller_shapes_text(const smaller_shapes& search, unsigned long long vertices,
-                                double shrink_time);
+                                double shrink_time, bool interrupted);
 
 }  // namespace crosscheck

@@ -179,8 +179,8 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
       const shrunk again =
           shrink_failure(pool, within, *search.smaller, std::max(run.shrink_time - elapsed(), 0.0));
       if (!pool.problem().empty() || pool.out_of_memory()) return -1;
-      tried += ", then " + text::count_of(search.tried, "shape", "shapes") +
-               " of fewer vertices, the last failing, and " +
+      tried += ", then " + text::count_of(search.tried, "shape", "shapes") + " of fewer than " +
+               std::to_string(search.vertices) + " vertices, the last failing, and " +
                text::count_of(again.tried, "candidate", "candidates") + " more";
       result = again;
     } else if (search.smaller) {
@@ -196,7 +196,8 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   }
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
         results_text(best.results, settings) + pictures(best.text, context) +
-        smaller_shapes_text(search, vertices_of(best.text).value_or(0), run.shrink_time));
+        smaller_shapes_text(search, vertices_of(best.text).value_or(0), run.shrink_time,
+                            interrupted_by.load() != 0));
   save_instance(context, best.text);
   keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text.substr(4) + ", shrunk");
   const int status = finish_report(context);
