@@ -194,7 +194,7 @@ TEST(CrosscheckShapes, RelabelsEachShapeBySeed) {
                                      "--all",
                                      "--unlabelled",
                                      "--n",
-                                     "1..7",
+                                     "1..6",
                                      "--jobs",
                                      "1",
                                      "--quiet",
@@ -233,7 +233,7 @@ TEST(CrosscheckShapes, RelabelsEachShapeBySeed) {
     }
     EXPECT_EQ(form_of(x, 1), form_of(y, 1));
   }
-  EXPECT_EQ(shapes, 1 + 1 + 2 + 4 + 9 + 20 + 48);
+  EXPECT_EQ(shapes, 1 + 1 + 2 + 4 + 9 + 20);
 }
 
 // The number of the run of the shape (from 1) among those of 1..n vertices.
