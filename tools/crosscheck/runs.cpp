@@ -75,10 +75,14 @@ bool campaign_runs::count_shapes(const crosscheck_options& options) {
     return false;
   }
   const unsigned long long k_count = static_cast<unsigned long long>(tree.k.high - tree.k.low) + 1;
-  std::string line =
-      "crosscheck: " + count_text(count == count_overflow ? count : count / k_count) +
-      " shapes of " + instances::range_text(tree.n) + " vertices, K " +
-      instances::range_text(tree.k) + ": " + count_text(count) + " instances";
+  const instance_count shapes = count == count_overflow ? count : count / k_count;
+  auto counted_text = [](instance_count n, const char* one, const char* many) {
+    return count_text(n) + " " + (n == 1 ? one : many);
+  };
+  std::string line = "crosscheck: " + counted_text(shapes, "shape", "shapes") + " of " +
+                     instances::range_text(tree.n) + (tree.n.high == 1 ? " vertex" : " vertices") +
+                     ", K " + instances::range_text(tree.k) + ": " +
+                     counted_text(count, "instance", "instances");
   if (runs < count) line += ", the first " + std::to_string(total_) + " of them run";
   heading_ = line + "\n";
   return true;
