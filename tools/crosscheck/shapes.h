@@ -5,9 +5,10 @@
 // children of every vertex ordered so that their subtrees' sequences fall, the largest first
 // (the canonical form of the shape). The shapes of n vertices follow each other in falling
 // order of these sequences, from the path (0 1 2 ... n-1) to the star (0 1 1 ... 1). The next
-// sequence comes from the last one: the last vertex p deeper than 1 is moved up one level
-// below its parent's previous sibling subtree q, and the segment from q on is repeated to the
-// end. That takes constant time per shape on average and n integers of memory.
+// sequence comes from the last one: with p the last vertex deeper than 1 and q its parent, the
+// segment q..p-1 (q and the subtrees of its children before p) is repeated from p to the end,
+// so p becomes a sibling of q. That takes constant time per shape on average and n integers of
+// memory.
 //
 // A shape's labelling is its preorder: vertex 1 is the root and every parent comes before its
 // children, the children in preorder.
