@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -350,11 +351,13 @@ testing_support::process_result run_crosscheck(std::vector<std::string> args) {
 const std::vector<std::string> wrong_cherries = {
     "--family", "tree", "--shape", "any", "--programs", "tree_count_pairs,wrong_answer"};
 
-// The report without its drawings: each runs from "drawing:" to the next report or the end.
+// The report without its drawings: each runs from "drawing:" to the next report, the line on
+// the shapes of fewer vertices or the end.
 std::string without_drawings(std::string report) {
   for (std::size_t at = report.find("drawing:\n"); at != std::string::npos;
        at = report.find("drawing:\n", at)) {
-    const std::size_t next = report.find("\ninstance shrunk from ", at);
+    const std::size_t next = std::min(report.find("\ninstance shrunk from ", at),
+                                      report.find("\nno shape of fewer vertices ", at));
     report.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
   }
   return report;
@@ -387,7 +390,10 @@ TEST(CrosscheckReport, SmallTreesAreDrawnInTheLocalesLines) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(testing_support::count_of(result.out, "drawing:\n"), c.drawings) << result.out;
-    const std::string end = std::string(tail) + c.shrunk;
+    const std::string end =
+        std::string(tail) + c.shrunk +
+        "no shape of fewer vertices fails (every shape of 1..2 vertices tried, in its canonical "
+        "labelling)\n";
     ASSERT_GE(result.out.size(), end.size());
     EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end) << result.out;
     // Nothing else in the report changes.

@@ -57,6 +57,29 @@ instance_count lay_out(instances::int_range range, std::vector<size_block>& bloc
 
 }  // namespace
 
+instance_count shape_count(long long n) {
+  // a[i]: the count for i vertices, up to the first that does not fit.
+  static const std::vector<instance_count> a = [] {
+    std::vector<instance_count> a{0, 1};
+    std::vector<instance_count> b{0};  // b[k]: the sum of d a(d) over the divisors d of k
+    for (;;) {
+      const std::size_t m = a.size() - 1;  // a[1..m] known: a[m + 1] next
+      instance_count divisors = 0;
+      for (std::size_t d = 1; d <= m; ++d) {
+        if (m % d == 0) divisors = plus(divisors, times(d, a[d]));
+      }
+      b.push_back(divisors);
+      instance_count sum = 0;
+      for (std::size_t k = 1; k <= m; ++k) sum = plus(sum, times(b[k], a[m - k + 1]));
+      if (sum == count_overflow) return a;
+      a.push_back(sum / m);
+    }
+  }();
+  if (n < 1) return 0;
+  return static_cast<unsigned long long>(n) < a.size() ? a[static_cast<std::size_t>(n)]
+                                                       : count_overflow;
+}
+
 std::string count_text(instance_count count) {
   if (count == count_overflow) return "more than " + count_text(count_overflow - 1);
   std::string text;
@@ -133,6 +156,37 @@ instances::tree_instance tree_enumeration::at(unsigned long long index) const {
   std::vector<int> code = digits_of(tree, n, n - 2);
   for (int& v : code) ++v;
   instance.parents = tree_of_pruefer(code);
+  return instance;
+}
+
+shape_enumeration::shape_enumeration(instances::int_range n, instances::int_range k)
+    : k_low_(k.low), k_count_(static_cast<unsigned long long>(k.high - k.low) + 1) {
+  total_ = lay_out(n, blocks_, [&](long long size) { return times(shape_count(size), k_count_); });
+}
+
+instances::tree_instance shape_enumeration::at(unsigned long long index) const {
+  const size_block& b = block_of(blocks_, index);
+  const unsigned long long within = index - b.first;
+  instances::tree_instance instance;
+  instance.k = k_low_ + static_cast<long long>(within % k_count_);
+  const unsigned long long wanted = within / k_count_;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (b.size != size_ || wanted + recent_.size() < ordinal_ + 1) {
+    size_ = b.size;
+    generator_ = shape_generator(b.size);
+    ordinal_ = 0;
+    recent_.assign(1, generator_.parents());
+  }
+  // Of a long way ahead, only the last shapes are kept (a shard's runs skip many).
+  if (wanted > ordinal_ && wanted - ordinal_ > kept_shapes) recent_.clear();
+  while (ordinal_ < wanted) {
+    generator_.next();
+    ++ordinal_;
+    if (wanted - ordinal_ >= kept_shapes) continue;
+    if (recent_.size() == kept_shapes) recent_.pop_front();
+    recent_.push_back(generator_.parents());
+  }
+  instance.parents = recent_[recent_.size() - 1 - static_cast<std::size_t>(ordinal_ - wanted)];
   return instance;
 }
 

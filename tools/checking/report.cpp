@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "tools/checking/corpus.h"
+#include "tools/checking/proving.h"
 #include "tools/checking/runs.h"
 #include "tools/checking/shrinking.h"
 #include "tools/checking/signals.h"
@@ -157,20 +159,45 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
 
   failure start = *again;
   start.text = source.shrink_start(start.text);
-  const shrunk result =
-      shrink_failure(pool, source.shrink_family(family, found.text), start, run.shrink_time);
+  const family_settings within = source.shrink_family(family, found.text);
+  const auto shrink_start = std::chrono::steady_clock::now();
+  shrunk result = shrink_failure(pool, within, start, run.shrink_time);
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;
+  std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to ";
+  std::string tried = text::count_of(result.tried, "candidate", "candidates") + " tried";
+  smaller_shapes search;
+  if (family.trees && !run.no_prove && interrupted_by.load() == 0) {
+    auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - shrink_start).count();
+    };
+    search = try_smaller_shapes(pool, result.best,
+                                elapsed() / static_cast<double>(std::max(result.tried, 1ULL)),
+                                run.shrink_time - elapsed());
+    if (!pool.problem().empty() || pool.out_of_memory()) return -1;
+    if (search.smaller && interrupted_by.load() == 0) {
+      // The smallest failing shape in its canonical labelling may shrink further.
+      const shrunk again =
+          shrink_failure(pool, within, *search.smaller, std::max(run.shrink_time - elapsed(), 0.0));
+      if (!pool.problem().empty() || pool.out_of_memory()) return -1;
+      tried += ", then " + text::count_of(search.tried, "shape", "shapes") + " of fewer than " +
+               std::to_string(search.vertices) + " vertices, the last failing, and " +
+               text::count_of(again.tried, "candidate", "candidates") + " more";
+      result = again;
+    } else if (search.smaller) {
+      result.best = *search.smaller;
+    }
+  }
   const failure& best = result.best;
-  std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to " +
-                    size_of(best.text, family.trees) + " (" +
-                    text::count_of(result.tried, "candidate", "candidates") + " tried";
+  how += size_of(best.text, family.trees) + " (" + tried;
   if (interrupted_by.load() != 0) {
     how = interrupted_text() + " while shrinking (" + source.label() + "); " + how;
   } else if (!result.complete) {
     how += ", stopped by --shrink-time " + text::seconds_text(run.shrink_time) + " s";
   }
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
-        results_text(best.results, settings) + pictures(best.text, context));
+        results_text(best.results, settings) + pictures(best.text, context) +
+        smaller_shapes_text(search, vertices_of(best.text).value_or(0), run.shrink_time,
+                            interrupted_by.load() != 0));
   save_instance(context, best.text);
   keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text.substr(4) + ", shrunk");
   const int status = finish_report(context);

@@ -1,5 +1,6 @@
 #include "tools/checking/runs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,6 +27,9 @@ std::unique_ptr<campaign_runs> campaign_runs::make(const run_settings& options) 
       std::fprintf(stderr, "crosscheck: --generator: %s\n", problem.c_str());
       return nullptr;
     }
+  } else if (options.all && options.unlabelled) {
+    runs->kind_ = kind::every;
+    if (!runs->count_shapes(options)) return nullptr;
   } else if (options.all) {
     runs->kind_ = kind::every;
     const instances::tree_settings& tree = options.family.tree;
@@ -51,6 +55,39 @@ std::unique_ptr<campaign_runs> campaign_runs::make(const run_settings& options) 
   return runs;
 }
 
+bool campaign_runs::count_shapes(const run_settings& options) {
+  const instances::tree_settings& tree = options.family.tree;
+  relabel_ = tree.relabel;
+  const instance_count count = shapes_.emplace(tree.n, tree.k).count();
+  const std::string counted =
+      "--all --unlabelled: the ranges hold " + count_text(count) + " instances";
+  instance_count runs = count;
+  if (options.runs_given) runs = std::min(runs, static_cast<instance_count>(options.runs));
+  if (runs > ~0ULL) {
+    std::fprintf(stderr, "crosscheck: %s, more than 2^64 - 1; bound them with --runs\n",
+                 counted.c_str());
+    return false;
+  }
+  total_ = static_cast<unsigned long long>(runs);
+  if (part_.runs_of(total_) > most_shapes) {
+    std::fprintf(stderr, "crosscheck: %s, more than 10^9; bound them with --runs or --shard\n",
+                 counted.c_str());
+    return false;
+  }
+  const unsigned long long k_count = static_cast<unsigned long long>(tree.k.high - tree.k.low) + 1;
+  const instance_count shapes = count == count_overflow ? count : count / k_count;
+  auto counted_text = [](instance_count n, const char* one, const char* many) {
+    return count_text(n) + " " + (n == 1 ? one : many);
+  };
+  std::string line = "crosscheck: " + counted_text(shapes, "shape", "shapes") + " of " +
+                     instances::range_text(tree.n) + (tree.n.high == 1 ? " vertex" : " vertices") +
+                     ", K " + instances::range_text(tree.k) + ": " +
+                     counted_text(count, "instance", "instances");
+  if (runs < count) line += ", the first " + std::to_string(total_) + " of them run";
+  heading_ = line + "\n";
+  return true;
+}
+
 unsigned long long campaign_runs::seed_of_run(unsigned long long run) const {
   return generator_of_run(seed_, run)() >> 1;
 }
@@ -61,6 +98,14 @@ std::string campaign_runs::instance(unsigned long long j, process::child_groups*
     case kind::random:
       return generate(family_, seed_, r).text();
     case kind::every:
+      if (shapes_) {
+        instances::tree_instance tree = shapes_->at(r - 1);
+        if (relabel_) {
+          std::mt19937_64 rng = generator_of_run(seed_, r);
+          tree.parents = instances::relabel(tree.parents, rng);
+        }
+        return instances::tree_text(tree.parents, tree.k);
+      }
       if (trees_) {
         const instances::tree_instance tree = trees_->at(r - 1);
         return instances::tree_text(tree.parents, tree.k);
@@ -77,7 +122,10 @@ std::string campaign_runs::instance(unsigned long long j, process::child_groups*
 }
 
 std::string campaign_runs::label() const {
-  std::string text = kind_ == kind::every ? "every instance" : "seed " + std::to_string(seed_);
+  std::string text = kind_ != kind::every ? "seed " + std::to_string(seed_)
+                     : !shapes_           ? "every instance"
+                     : relabel_ ? "every shape, relabelled by seed " + std::to_string(seed_)
+                                : "every shape";
   if (!part_.whole()) text += ", shard " + part_.text();
   return text;
 }
@@ -89,7 +137,7 @@ std::string campaign_runs::instances_text() const {
   } else if (family_.trees) {
     const instances::tree_settings& tree = family_.tree;
     // --all takes every tree, or every parent sequence with --shape arbitrary alone.
-    if (kind_ == kind::random || arbitrary_only(tree)) {
+    if (kind_ == kind::random || (arbitrary_only(tree) && !shapes_)) {
       text += ", --shape ";
       for (std::size_t i = 0; i < tree.shapes.size(); ++i) {
         text += std::string(i > 0 ? "," : "") +
@@ -107,6 +155,9 @@ std::string campaign_runs::instances_text() const {
     if (kind_ == kind::random) {
       text += ", --order " + std::string(instances::word_order_names[static_cast<int>(word.order)]);
     }
+  }
+  if (shapes_) {
+    text += ", --unlabelled" + (relabel_ ? ", --relabel, --seed " + std::to_string(seed_) : "");
   }
   return text + (kind_ == kind::every ? ", --all" : ", --seed " + std::to_string(seed_));
 }

@@ -20,6 +20,8 @@ namespace crosscheck {
 
 // Campaigns of more runs than this are refused with --all.
 inline constexpr unsigned long long most_enumerated = 1000000000000ULL;
+// Shards of more runs than this are refused with --all --unlabelled.
+inline constexpr unsigned long long most_shapes = 1000000000ULL;
 
 // What the runs of a campaign are made from: the family, the count and seed, and the user's
 // generator or the enumeration in place of the random family.
@@ -32,6 +34,7 @@ struct run_settings {
   bool all = false;                          // every instance of the ranges
   bool runs_given = false;                   // with --all, the count caps the enumeration
   shard part;                                // of the runs
+  bool unlabelled = false;                   // with --all, every shape of tree once
 };
 
 class campaign_runs {
@@ -49,6 +52,10 @@ class campaign_runs {
   // under the tag j; when it is ended there, the text is empty (its check is ended too). A
   // generator that fails throws a source_failure.
   std::string instance(unsigned long long j, process::child_groups* groups) const;
+
+  // What is printed before the runs: with --all --unlabelled, the count of shapes and instances
+  // ("crosscheck: 20 shapes of 1..6 vertices, K 3: 20 instances"); otherwise empty.
+  const std::string& heading() const { return heading_; }
 
   // What a summary names besides the runs: "seed 7", "every instance", with ", shard 2/4".
   std::string label() const;
@@ -82,6 +89,9 @@ class campaign_runs {
  private:
   enum class kind { random, generated, every };
   unsigned long long seed_of_run(unsigned long long run) const;
+  // With --all --unlabelled: lays the shapes out, caps them by --runs and writes the heading;
+  // false after the usage error was printed (too many for a process, or for 64 bits).
+  bool count_shapes(const run_settings& options);
   // What the corpus names of this campaign's failures begin with: "tree-seed7-run".
   std::string corpus_prefix() const;
 
@@ -93,6 +103,9 @@ class campaign_runs {
   std::optional<generators::generator> generator_;
   std::optional<tree_enumeration> trees_;
   std::optional<word_enumeration> words_;
+  std::optional<shape_enumeration> shapes_;
+  bool relabel_ = false;  // each shape renumbered by the generator of its run
+  std::string heading_;
 };
 
 }  // namespace crosscheck

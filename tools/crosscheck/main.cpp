@@ -91,6 +91,10 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
       options.save, options.corpus};
   context.draw = !options.no_draw;
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
+  if (!source->heading().empty()) {
+    print(source->heading());
+    std::fflush(stdout);
+  }
   job_pool pool(static_cast<std::size_t>(options.jobs), settings);
   progress progress_line(!options.quiet, source->label(), source->count());
   progress_line.update(0, true);
@@ -106,8 +110,8 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (!failing && interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
   progress_line.finish();
   if (failing) {
-    const failure_run run{source->run(failing->index), runs, options.no_shrink,
-                          options.shrink_time};
+    const failure_run run{source->run(failing->index), runs, options.no_shrink, options.shrink_time,
+                          options.no_prove};
     const int status = report_failure(pool, options.family, context, std::move(*failing), run);
     return status < 0 ? fatal(pool, progress_line) : status;
   }

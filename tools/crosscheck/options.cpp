@@ -63,6 +63,9 @@ int parse_options(int argc, char** argv, int closed_descriptors, crosscheck_opti
                  "found is written there (a tree of up to 2,000 vertices also as a Graphviz graph, "
                  ".dot, and as .svg when dot is on the PATH)");
   app.add_flag("--no-shrink", options.no_shrink, "report the failing instance as it was generated");
+  app.add_flag("--no-prove", options.no_prove,
+               "after shrinking a tree to m vertices, do not try every shape of fewer vertices "
+               "(tried when m <= 12, or when they fit in what is left of --shrink-time)");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   app.add_flag("--no-draw", options.no_draw,
                "no drawing of failing trees of up to 64 vertices below their report (drawn with "
@@ -135,7 +138,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, crosscheck_opti
 
 run_settings settings_of_runs(const crosscheck_options& options) {
   return {options.family,          options.runs, options.seed,       options.timeout,
-          options.generator_words, options.all,  options.runs_given, options.part};
+          options.generator_words, options.all,  options.runs_given, options.part,
+          options.unlabelled};
 }
 
 }  // namespace crosscheck

@@ -22,12 +22,14 @@ struct crosscheck_options {
   bool quiet = false;
   bool no_shrink = false;
   bool no_draw = false;
-  std::string save;    // or empty
-  std::string corpus;  // or empty
+  bool no_prove = false;  // no search of the shapes below a shrunk tree
+  std::string save;       // or empty
+  std::string corpus;     // or empty
   // Where the instances come from besides the random family: a generator's command split into
   // words (--generator), or every instance within the ranges (--all).
   std::vector<std::string> generator_words;
   bool all = false;
+  bool unlabelled = false;  // with --all: every shape once instead of every labelled tree
   bool runs_given = false;  // --runs was given: with --all, it caps the count
   shard part;               // of the runs (--shard I/N)
 };

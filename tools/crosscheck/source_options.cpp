@@ -18,6 +18,11 @@ void add_source_options(CLI::App& app, crosscheck_options& options,
   app.add_flag("--all", options.all,
                "every instance within the ranges of --n and --k, or of --length and --alphabet, "
                "in a fixed order, instead of random ones (--runs, when given, caps their count)");
+  app.add_flag("--unlabelled", options.unlabelled,
+               "with --all: every unlabelled rooted tree (every shape) of the --n range once, in "
+               "preorder labelling (or one random labelling with --relabel), instead of every "
+               "labelled tree; the count is printed first, and more than 10^9 are refused unless "
+               "--runs or --shard bound them");
   app.add_option_function<std::string>(
          "--shard", [&options](const std::string& text) { options.part = *parse_shard(text); },
          "do only the runs r with r = I modulo N, counted from 1 as in the whole campaign")
@@ -51,6 +56,11 @@ bool check_source_options(const CLI::App& app, crosscheck_options& options,
       if (app.count(option) > 0)
         return refuse(std::string(option) + " does not apply with --generator");
     }
+  }
+  if (options.unlabelled) {
+    if (!options.all) return refuse("--unlabelled applies to --all");
+    if (!options.family.trees) return refuse("--unlabelled applies to --family tree");
+    if (app.count("--shape") > 0) return refuse("--unlabelled takes every shape; no --shape");
   }
   if (options.all) {
     for (const char* option : {"--leaves", "--order"}) {
