@@ -6,7 +6,8 @@
 # seed. Prints the median shrunk size, candidates tried and seconds of each, how many runs reached
 # the smallest failing size, and whether --jobs 1 and --jobs JOBS (default 4) printed the same
 # report. Then the speed-up of --jobs JOBS over --jobs 1 on a fault that also sleeps 50 ms,
-# interleaved, ROUNDS times each (default 3).
+# interleaved, ROUNDS times each (default 3), for two of the faults.
+# SEEDS=0 leaves the first table out.
 # Usage: [BEFORE=OLD-BIN-DIR] bench/shrink.sh [BUILD-DIR] (default build/release).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$@"
@@ -83,60 +84,67 @@ figures() {
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), online cores: $(nproc)"
 versions="after"
 [ -n "$BEFORE" ] && versions="before after"
-header="| fault | shape |"
-rule="|---|---|"
-for version in $versions; do
-  header="$header $version: size | calls | s | at smallest |"
-  rule="$rule---|---|---|---|"
-done
-echo "$header --jobs 1 = $JOBS |"
-echo "$rule---|"
-for name in four-children two-of-three even-n-k3 depth-5 ten-leaves two-forks-below \
-  twenty-vertices; do
-  for shape in random arbitrary; do
-    declare -A sizes=() calls=() seconds=() at_smallest=()
-    same=0
-    for seed in $(seq "$SEEDS"); do
-      for version in $versions; do
-        bin=$BIN
-        [ "$version" = before ] && bin=$BEFORE
-        REPORT=$(shrink "$bin" "$name" "$shape" "$seed" "$JOBS")
-        read -r size tried secs <<< "$(figures "$REPORT")"
-        sizes[$version]="${sizes[$version]:-} $size"
-        calls[$version]="${calls[$version]:-} $tried"
-        seconds[$version]="${seconds[$version]:-} $secs"
-        [ "$size" -eq "${smallest[$name]}" ] &&
-          at_smallest[$version]=$((${at_smallest[$version]:-0} + 1))
-      done
-      one=$(shrink "$BIN" "$name" "$shape" "$seed" 1 | sed '$d')
-      [ "$one" = "$(sed '$d' <<< "$REPORT")" ] && same=$((same + 1))
-    done
-    row="| $name (smallest ${smallest[$name]}) | $shape |"
-    for version in $versions; do
-      row="$row $(median ${sizes[$version]}) | $(median ${calls[$version]}) |"
-      row="$row $(median ${seconds[$version]}) | ${at_smallest[$version]:-0} of $SEEDS |"
-    done
-    echo "$row $same of $SEEDS |"
+if [ "$SEEDS" -gt 0 ]; then
+  header="| fault | shape |"
+  rule="|---|---|"
+  for version in $versions; do
+    header="$header $version: size | calls | s | at smallest |"
+    rule="$rule---|---|---|---|"
   done
-done
+  echo "$header --jobs 1 = $JOBS |"
+  echo "$rule---|"
+  for name in four-children two-of-three even-n-k3 depth-5 ten-leaves two-forks-below \
+    twenty-vertices; do
+    for shape in random arbitrary; do
+      declare -A sizes=() calls=() seconds=() at_smallest=()
+      same=0
+      for seed in $(seq "$SEEDS"); do
+        for version in $versions; do
+          bin=$BIN
+          [ "$version" = before ] && bin=$BEFORE
+          REPORT=$(shrink "$bin" "$name" "$shape" "$seed" "$JOBS")
+          read -r size tried secs <<< "$(figures "$REPORT")"
+          sizes[$version]="${sizes[$version]:-} $size"
+          calls[$version]="${calls[$version]:-} $tried"
+          seconds[$version]="${seconds[$version]:-} $secs"
+          [ "$size" -eq "${smallest[$name]}" ] &&
+            at_smallest[$version]=$((${at_smallest[$version]:-0} + 1))
+        done
+        one=$(shrink "$BIN" "$name" "$shape" "$seed" 1 | sed '$d')
+        [ "$one" = "$(sed '$d' <<< "$REPORT")" ] && same=$((same + 1))
+      done
+      row="| $name (smallest ${smallest[$name]}) | $shape |"
+      for version in $versions; do
+        row="$row $(median ${sizes[$version]}) | $(median ${calls[$version]}) |"
+        row="$row $(median ${seconds[$version]}) | ${at_smallest[$version]:-0} of $SEEDS |"
+      done
+      echo "$row $same of $SEEDS |"
+    done
+  done
+fi
 
 echo
-echo "| four-children, every run sleeping 50 ms, seed 1 | version | --jobs 1 | --jobs $JOBS | speed-up |"
-echo "|---|---|---|---|---|"
+echo "| every run sleeping 50 ms, seed 1, random shapes | fault | version | calls | --jobs 1 | --jobs $JOBS | speed-up |"
+echo "|---|---|---|---|---|---|---|"
 export SLEEP=1
 fault four-children-sleeping 5 'for (v = 1; v <= n; v++) if (kids[v] >= 4) found = 1'
-for version in $versions; do
-  bin=$BIN
-  [ "$version" = before ] && bin=$BEFORE
-  one="" many=""
-  for round in $(seq "$ROUNDS"); do
-    one="$one $(shrink "$bin" four-children-sleeping random 1 1 | tail -n 1)"
-    many="$many $(shrink "$bin" four-children-sleeping random 1 "$JOBS" | tail -n 1)"
+fault twenty-vertices-sleeping 20 'found = n >= 20'
+for name in four-children-sleeping twenty-vertices-sleeping; do
+  for version in $versions; do
+    bin=$BIN
+    [ "$version" = before ] && bin=$BEFORE
+    one="" many=""
+    for round in $(seq "$ROUNDS"); do
+      REPORT=$(shrink "$bin" "$name" random 1 1)
+      one="$one $(tail -n 1 <<< "$REPORT")"
+      many="$many $(shrink "$bin" "$name" random 1 "$JOBS" | tail -n 1)"
+    done
+    read -r size tried secs <<< "$(figures "$REPORT")"
+    one_median=$(median $one)
+    many_median=$(median $many)
+    printf '| median of %s (each: %s / %s) | %s | %s | %s | %s s | %s s | %s |\n' "$ROUNDS" \
+      "${one# }" "${many# }" "${name%-sleeping}" "$version" "$tried" "$one_median" \
+      "$many_median" "$(awk "BEGIN{printf \"%.1f\", $one_median / $many_median}")"
   done
-  one_median=$(median $one)
-  many_median=$(median $many)
-  printf '| median of %s (each: %s / %s) | %s | %s s | %s s | %s |\n' "$ROUNDS" "${one# }" \
-    "${many# }" "$version" "$one_median" "$many_median" \
-    "$(awk "BEGIN{printf \"%.1f\", $one_median / $many_median}")"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
