@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ const char* const fixture_trees[] = {
     "8 4\n1 1 1 6 7 5 5\n",
     // Several cycles, some with vertices hanging below them, from a random campaign.
     "26 4\n15 15 25 21 1 10 25 21 5 15 10 1 10 24 20 2 1 24 20 24 21 23 23 2 18\n",
+    // Two vertices of three children each, from which no single vertex can go: removing vertex 3
+    // together with one of its children leaves the root with three.
+    "9 4\n1 1 2 2 2 3 3 3\n",
 };
 
 // Every parent list of 1..6 vertices (each parent in 1..n), with K = `k`, then the fixtures.
@@ -46,25 +50,47 @@ int vertices(const instances::tree_instance& t) {
   return static_cast<int>(t.parents.size()) + 1;
 }
 
+// The vertices of exactly three children (self-loops counted as children).
+int vertices_of_three_children(const instances::tree_instance& t) {
+  std::vector<int> children(t.parents.size() + 2, 0);
+  for (const int p : t.parents) ++children[static_cast<std::size_t>(p)];
+  return static_cast<int>(std::count(children.begin(), children.end(), 3));
+}
+
 // Each failure, on every parent list that shows it: the result is a tree instance of the range,
 // still fails, is no larger and cannot lose a vertex; with batches of 1 and of 3 the result and
-// the candidates tested are the same.
+// the candidates tested are the same. Each failure that does not depend on the numbers has one
+// smallest size, which the shrinking reaches from every start.
 TEST(Properties, ShrinkingATree) {
   struct failure_case {
     const char* name;
     tree_failure failure;
+    int smallest;  // vertices; 0 when removals alone may not reach it
   };
   const failure_case cases[] = {
-      {"four vertices or more", {[](const auto& t) { return vertices(t) >= 4; }}},
+      {"four vertices or more", {[](const auto& t) { return vertices(t) >= 4; }}, 4},
       {"a vertex of three children",
-       {[](const auto& t) { return testing_support::most_children(t.parents) >= 3; }}},
+       {[](const auto& t) { return testing_support::most_children(t.parents) >= 3; }},
+       4},
       {"a vertex that vertex 1 does not reach",
-       {[](const auto& t) { return !testing_support::all_reached(t.parents); }}},
+       {[](const auto& t) { return !testing_support::all_reached(t.parents); }},
+       2},
       {"a cycle of two vertices or more",
-       {[](const auto& t) { return testing_support::longest_cycle(t.parents) >= 2; }}},
-      {"K of 3 or more, and an edge", {[](const auto& t) { return t.k >= 3 && vertices(t) >= 2; }}},
+       {[](const auto& t) { return testing_support::longest_cycle(t.parents) >= 2; }},
+       3},
+      {"K of 3 or more, and an edge",
+       {[](const auto& t) { return t.k >= 3 && vertices(t) >= 2; }},
+       2},
       {"vertex n is the parent of vertex 2 (which depends on the numbers)",
-       {[](const auto& t) { return vertices(t) >= 2 && t.parents[0] == vertices(t); }, false}},
+       {[](const auto& t) { return vertices(t) >= 2 && t.parents[0] == vertices(t); }, false},
+       0},
+      // Removing any one vertex makes n odd.
+      {"K of 3 or more, and n even",
+       {[](const auto& t) { return t.k >= 3 && vertices(t) % 2 == 0; }},
+       2},
+      {"two vertices of exactly three children",
+       {[](const auto& t) { return vertices_of_three_children(t) >= 2; }},
+       7},
   };
   const std::vector<instances::tree_instance> lists = every_small_parent_list(4);
   ASSERT_EQ(lists.size(), small_parent_lists);
@@ -86,6 +112,9 @@ TEST(Properties, ShrinkingATree) {
       ASSERT_EQ(three.parents, one.parents) << instances::tree_text(input.parents, input.k);
       ASSERT_EQ(three.k, one.k);
       ASSERT_EQ(tried_three, tried_one);
+      if (c.smallest > 0) {
+        ASSERT_EQ(vertices(one), c.smallest) << instances::tree_text(input.parents, input.k);
+      }
     }
     EXPECT_GT(shrunk, 0u);
   }

@@ -20,6 +20,7 @@ struct tree_summary {
   int n = 0;
   long long k = 0;
   int most_children = 0;
+  int of_three = 0;  // vertices of exactly three children
 };
 
 tree_summary summary(const std::string& text) {
@@ -29,6 +30,7 @@ tree_summary summary(const std::string& text) {
   std::vector<int> children(static_cast<std::size_t>(std::max(s.n, 0)) + 1, 0);
   for (int v = 2, p = 0; v <= s.n && in >> p; ++v) ++children[p];
   s.most_children = *std::max_element(children.begin(), children.end());
+  s.of_three = static_cast<int>(std::count(children.begin(), children.end(), 3));
   return s;
 }
 
@@ -88,6 +90,54 @@ TEST(Shrink, FirstCandidateIsAWholeSubtree) {
   shrinking::shrink_tree(tree, {3, 3}, recorder.check(has_three_children), 1);
   ASSERT_FALSE(recorder.tried.empty());
   EXPECT_EQ(recorder.tried[0], "2 3\n1\n");
+}
+
+// After both halves of a vertex's children, all of them go at once: here the root is left alone.
+TEST(Shrink, AllChildrenGoAfterTheHalves) {
+  instances::tree_instance tree;
+  tree.k = 3;
+  tree.parents = {1, 1, 2, 2, 2, 2, 2, 2};
+  recording_check recorder;
+  shrinking::shrink_tree(tree, {3, 3},
+                         recorder.check([](const tree_summary& s) { return s.n <= 1; }), 1);
+  ASSERT_EQ(recorder.tried.size(), 3u);
+  EXPECT_EQ(recorder.tried[1], "8 3\n1 2 2 2 2 2 2\n");
+  EXPECT_EQ(recorder.tried[2], "1 3\n\n");
+}
+
+// Failures that no single removal keeps from some of their instances, shrunk from large random
+// trees to their smallest size with every batch.
+TEST(Shrink, ReachesTheSmallestWherePairsMustGo) {
+  struct smallest_case {
+    const char* name;
+    instances::tree_shape shape;
+    bool (*fails)(const tree_summary&);
+    int smallest;
+  };
+  const smallest_case cases[] = {
+      {"two vertices of exactly three children", instances::tree_shape::random,
+       [](const tree_summary& s) { return s.of_three >= 2; }, 7},
+      {"n even", instances::tree_shape::arbitrary,
+       [](const tree_summary& s) { return s.n % 2 == 0; }, 2},
+  };
+  for (const smallest_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int seed = 1; seed <= 6; ++seed) {
+      std::mt19937_64 rng(static_cast<unsigned long long>(seed));
+      instances::tree_instance tree;
+      tree.k = 3;
+      tree.parents = instances::make_tree(c.shape, 600, rng);
+      if (!c.fails(summary(instances::tree_text(tree.parents, tree.k)))) continue;
+      std::vector<std::string> results;
+      for (const std::size_t batch : {1, 4}) {
+        recording_check recorder;
+        const auto shrunk = shrinking::shrink_tree(tree, {3, 3}, recorder.check(c.fails), batch);
+        results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
+        EXPECT_EQ(static_cast<int>(shrunk.parents.size()) + 1, c.smallest) << results.back();
+      }
+      EXPECT_EQ(results[1], results[0]);
+    }
+  }
 }
 
 struct k_case {

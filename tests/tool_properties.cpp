@@ -136,6 +136,18 @@ std::string shrunk_tree_problem(const instances::tree_instance& input, instances
       return "vertex " + std::to_string(v) + " could still be removed" + about;
     }
   }
+  for (int u = 2; u <= n; ++u) {
+    for (int w = u + 1; w <= n; ++w) {
+      const bool related = result.parents[u - 2] == w || result.parents[w - 2] == u;
+      if (!related && n > 8) continue;
+      std::vector<bool> removed(static_cast<std::size_t>(n) + 1, false);
+      removed[static_cast<std::size_t>(u)] = removed[static_cast<std::size_t>(w)] = true;
+      if (failure.fails(shrinking::remove_vertex_set(result, removed))) {
+        return "vertices " + std::to_string(u) + " and " + std::to_string(w) +
+               " could still be removed together" + about;
+      }
+    }
+  }
   const long long simplest = std::clamp(0LL, k_range.low, k_range.high);
   if (result.k != simplest) {
     instances::tree_instance nearer = result;

@@ -31,9 +31,10 @@ struct tree_failure {
 
 // Shrinks `input` (which must fail) with batches of `batch` and checks the result: a tree
 // instance with n >= 1, parents in 1..n and K in `k_range`, with every vertex reached when the
-// input had them all; it still fails and is no larger; for an invariant failure, no vertex can
-// be removed and K cannot step towards the simplest K of its range without it passing, and it is
-// renumbered from the root. `shrunk` receives the result and `tried` the candidates tested.
+// input had them all; it still fails and is no larger; for an invariant failure, no vertex, no
+// vertex together with its parent or child, and in a tree of at most 8 vertices no two vertices
+// can be removed, and K cannot step towards the simplest K of its range, without it passing, and
+// it is renumbered from the root. `shrunk` receives the result and `tried` the candidates tested.
 std::string shrunk_tree_problem(const instances::tree_instance& input, instances::int_range k_range,
                                 const tree_failure& failure, std::size_t batch,
                                 instances::tree_instance* shrunk = nullptr,

@@ -40,12 +40,16 @@ shrunk shrink_failure(job_pool& pool, const family_settings& family, const failu
     result.best = std::move(*failing);
     return result.best.index;
   };
+  // Batches of several candidates per worker: the workers take them in order and the pool cuts
+  // those above the first failure, so a worker that is done goes on to the next candidate while
+  // the others finish, instead of waiting for the slowest one of its batch.
+  const std::size_t batch = 4 * pool.size();
   try {
     if (family.trees) {
-      shrinking::shrink_tree(tree_of(found.text), family.tree.k, test, pool.size());
+      shrinking::shrink_tree(tree_of(found.text), family.tree.k, test, batch);
     } else {
       shrinking::shrink_word(found.text.substr(0, found.text.size() - 1),
-                             instances::alphabet_bytes(family.word.kind), test, pool.size());
+                             instances::alphabet_bytes(family.word.kind), test, batch);
     }
   } catch (const stop_shrinking&) {
     result.complete = false;

@@ -2,54 +2,105 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <unordered_set>
 
 namespace shrinking {
 namespace {
 
-// Makes candidates make(0..count-1) in batches and returns the first that fails, with its index.
-template <class T, class Make, class Text>
-std::optional<std::pair<std::size_t, T>> first_of(std::size_t count, std::size_t batch,
-                                                  const Make& make, const Text& text,
-                                                  const first_failing& test) {
-  batch = std::max<std::size_t>(batch, 1);
-  for (std::size_t start = 0; start < count; start += batch) {
-    std::vector<T> candidates;
-    std::vector<std::string> texts;
-    for (std::size_t i = start; i < std::min(count, start + batch); ++i) {
-      candidates.push_back(make(i));
-      texts.push_back(text(candidates.back()));
-    }
-    if (const auto found = test(texts)) {
-      return std::pair<std::size_t, T>(start + *found, std::move(candidates[*found]));
-    }
-  }
-  return std::nullopt;
-}
+// Hands candidates to `test` in order, in batches, and remembers (by a hash of its text) each
+// one known to pass, so that a candidate that comes again, from another step or after other
+// removals, is not tested again: the programs are deterministic. A candidate is known to pass
+// when it and every candidate before it in its batch passed, which is what testing them one by
+// one would have shown, so what is remembered does not depend on the size of the batches.
+class candidate_tests {
+ public:
+  candidate_tests(const first_failing& test, std::size_t batch)
+      : test_(test), batch_(std::max<std::size_t>(batch, 1)) {}
 
-// Removes chunks of elements, halving the chunk from half of all elements down to one, and
-// starts over while anything was removed: at the end no single element can be removed.
-// remove(current, first, count) drops elements first..first+count-1 of size(current). The
-// removals at one chunk size are tried from left to right, a batch of positions at a time.
+  // Makes candidates make(0..count-1) and returns the first that fails, with its index.
+  template <class T, class Make, class Text>
+  std::optional<std::pair<std::size_t, T>> first_of(std::size_t count, const Make& make,
+                                                    const Text& text) {
+    for (std::size_t next = 0; next < count;) {
+      std::vector<T> candidates;
+      std::vector<std::string> texts;
+      std::vector<std::size_t> indices;
+      std::vector<std::size_t> hashes;
+      for (; next < count && texts.size() < batch_; ++next) {
+        T candidate = make(next);
+        std::string candidate_text = text(candidate);
+        const std::size_t hash = std::hash<std::string>{}(candidate_text);
+        // A repeat within the batch is left out too: it passes if the first one does.
+        if (passed_.count(hash) != 0 ||
+            std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) {
+          continue;
+        }
+        candidates.push_back(std::move(candidate));
+        texts.push_back(std::move(candidate_text));
+        indices.push_back(next);
+        hashes.push_back(hash);
+      }
+      if (texts.empty()) break;
+      const std::optional<std::size_t> found = test_(texts);
+      passed_.insert(hashes.begin(),
+                     hashes.begin() + static_cast<long>(found ? *found : texts.size()));
+      if (found) return std::pair<std::size_t, T>(indices[*found], std::move(candidates[*found]));
+    }
+    return std::nullopt;
+  }
+
+  // Whether the one candidate `text` fails.
+  bool fails(const std::string& text) {
+    return first_of<std::string>(
+               1, [&](std::size_t) { return text; }, [](const std::string& t) { return t; })
+        .has_value();
+  }
+
+ private:
+  const first_failing& test_;
+  std::size_t batch_;
+  std::unordered_set<std::size_t> passed_;
+};
+
+// Removes runs of elements, from a run of half of all elements (rounded up) down to single
+// ones, and starts over while anything was removed: at the end no single element can be removed.
+// remove(current, first, count) drops elements first..first+count-1 of size(current). At each
+// run length the runs at its multiples are tried from left to right, then those that straddle
+// two of them (starting half a run later), so that a pair across a boundary is tried too. The
+// candidates of every run length still to come form one sequence, handed out a batch at a time;
+// after a removal the sequence goes on at the same kind of run, at the same place.
 template <class T, class Size, class Remove, class Text>
 T remove_chunks(T current, const Size& size, const Remove& remove, const Text& text,
-                const first_failing& test, std::size_t batch) {
+                candidate_tests& tests) {
+  struct run {
+    int chunk;
+    bool straddling;
+    int at;
+  };
   for (bool changed = true; changed;) {
     changed = false;
-    for (int chunk = std::max(1, size(current) / 2); chunk >= 1; chunk /= 2) {
-      for (int first = 0; first < size(current);) {
-        const int length = size(current);
-        const std::size_t positions =
-            static_cast<std::size_t>((length - first + chunk - 1) / chunk);
-        auto make = [&](std::size_t i) {
-          const int at = first + static_cast<int>(i) * chunk;
-          return remove(current, at, std::min(chunk, length - at));
-        };
-        auto found = first_of<T>(positions, batch, make, text, test);
-        if (!found) break;
-        current = std::move(found->second);
-        first += static_cast<int>(found->first) * chunk;
-        changed = true;
+    run from{std::max(1, (size(current) + 1) / 2), false, 0};
+    for (;;) {
+      const int length = size(current);
+      std::vector<run> runs;
+      for (int chunk = from.chunk; chunk >= 1; chunk /= 2) {
+        for (const bool straddling : {false, true}) {
+          if (straddling && chunk == 1) continue;
+          const bool started = chunk == from.chunk && straddling == from.straddling;
+          if (chunk == from.chunk && !straddling && from.straddling) continue;
+          int at = started ? from.at : straddling ? chunk / 2 : 0;
+          for (; at < length; at += chunk) runs.push_back({chunk, straddling, at});
+        }
       }
+      auto make = [&](std::size_t i) {
+        return remove(current, runs[i].at, std::min(runs[i].chunk, length - runs[i].at));
+      };
+      auto found = tests.first_of<T>(runs.size(), make, text);
+      if (!found) break;
+      current = std::move(found->second);
+      from = runs[found->first];
+      changed = true;
     }
   }
   return current;
@@ -103,55 +154,83 @@ std::vector<bool> subtrees_of(const std::vector<std::vector<int>>& children,
 }
 
 // At every vertex in visiting order, removes parts of its children with their subtrees,
-// ddmin-style: halves first, then ever smaller parts down to single children; after a removal
-// the parts grow again by one step. A removal keeps the order of the vertices that stay (a kept
-// vertex keeps its parent, since everything below a removed one goes too), so the walk goes on
-// at the first vertex not yet visited that stays: the same vertex, unless it hung below one of
-// the removed children, as a vertex on a cycle does.
+// ddmin-style: halves first, then all of them, then ever smaller parts down to single children;
+// after a removal the parts grow again by one step. The parts still to try at this vertex and at
+// every vertex after it form one sequence, handed out a batch at a time. A removal keeps the
+// order of the vertices that stay (a kept vertex keeps its parent, since everything below a
+// removed one goes too), so the walk goes on at the first vertex not yet visited that stays: the
+// same vertex, unless it hung below one of the removed children, as a vertex on a cycle does.
 instances::tree_instance remove_subtree_parts(instances::tree_instance tree,
-                                              const first_failing& test, std::size_t batch) {
+                                              candidate_tests& tests) {
   auto text = [](const instances::tree_instance& t) {
     return instances::tree_text(t.parents, t.k);
   };
-  std::vector<std::vector<int>> children = children_of(tree);
-  std::vector<int> order = visiting_order(children);
+  struct part {
+    std::size_t position;  // in the visiting order
+    std::size_t parts;     // of the vertex's children (1: all of them)
+    std::size_t index;
+  };
   std::size_t position = 0;
   std::size_t parts = 2;
-  while (position < order.size()) {
-    const std::vector<int>& kids = children[order[position]];
-    const std::size_t m = kids.size();
-    if (m == 0) {
-      ++position;
-      parts = 2;
-      continue;
+  for (;;) {
+    const std::vector<std::vector<int>> children = children_of(tree);
+    const std::vector<int> order = visiting_order(children);
+    std::vector<part> steps;
+    for (std::size_t at = position; at < order.size(); ++at) {
+      const std::size_t m = children[order[at]].size();
+      for (std::size_t level = std::clamp<std::size_t>(at == position ? parts : 2, 1, m), first = 1;
+           m > 0; level = std::min(level * 2, m), first = 0) {
+        for (std::size_t i = 0; i < level; ++i) steps.push_back({at, level, i});
+        if (first == 1 && m >= 2) steps.push_back({at, 1, 0});
+        if (level >= m) break;
+      }
     }
-    parts = std::clamp<std::size_t>(parts, 1, m);
-    auto roots = [&](std::size_t part) {
-      return std::vector<int>(kids.begin() + static_cast<long>(part * m / parts),
-                              kids.begin() + static_cast<long>((part + 1) * m / parts));
+    auto roots = [&](const part& p) {
+      const std::vector<int>& kids = children[order[p.position]];
+      const std::size_t m = kids.size();
+      return std::vector<int>(kids.begin() + static_cast<long>(p.index * m / p.parts),
+                              kids.begin() + static_cast<long>((p.index + 1) * m / p.parts));
     };
-    auto make = [&](std::size_t part) {
-      return remove_vertex_set(tree, subtrees_of(children, roots(part)));
+    auto make = [&](std::size_t i) {
+      return remove_vertex_set(tree, subtrees_of(children, roots(steps[i])));
     };
-    auto found = first_of<instances::tree_instance>(parts, batch, make, text, test);
-    if (found) {
-      const std::vector<bool> removed = subtrees_of(children, roots(found->first));
-      const bool stays = !removed[order[position]];
-      position = static_cast<std::size_t>(std::count_if(order.begin(),
-                                                        order.begin() + static_cast<long>(position),
-                                                        [&](int v) { return !removed[v]; }));
-      tree = std::move(found->second);
-      children = children_of(tree);
-      order = visiting_order(children);
-      parts = stays ? std::max<std::size_t>(parts - 1, 2) : 2;
-    } else if (parts >= m) {
-      ++position;
-      parts = 2;
-    } else {
-      parts *= 2;
+    auto found = tests.first_of<instances::tree_instance>(steps.size(), make, text);
+    if (!found) return tree;
+    const part& step = steps[found->first];
+    const std::vector<bool> removed = subtrees_of(children, roots(step));
+    const bool stays = !removed[order[step.position]];
+    position = static_cast<std::size_t>(
+        std::count_if(order.begin(), order.begin() + static_cast<long>(step.position),
+                      [&](int v) { return !removed[v]; }));
+    parts = stays ? std::max<std::size_t>(step.parts, 3) - 1 : 2;
+    tree = std::move(found->second);
+  }
+}
+
+// Trees of at most this many vertices have every pair of their vertices tried for removal.
+constexpr int all_pairs_up_to = 8;
+
+// The pairs of vertices (input numbers) whose removal together is tried once no part of the
+// children and no run can go: each vertex with each of its children, then, in a small tree,
+// every other pair. Pairs of consecutive numbers are left out, as runs of two have been tried.
+std::vector<std::pair<int, int>> vertex_pairs(const instances::tree_instance& tree) {
+  const int n = static_cast<int>(tree.parents.size()) + 1;
+  auto parent = [&](int v) { return v >= 2 ? tree.parents[v - 2] : 0; };
+  auto tried = [](int u, int w) { return std::abs(u - w) == 1; };
+  std::vector<std::pair<int, int>> pairs;
+  for (int c = 2; c <= n; ++c) {
+    const int v = parent(c);
+    // A cycle of two gives its pair once, from the lower vertex.
+    if (v >= 2 && v != c && !tried(v, c) && !(parent(v) == c && v > c)) pairs.emplace_back(v, c);
+  }
+  if (n <= all_pairs_up_to) {
+    for (int u = 2; u <= n; ++u) {
+      for (int w = u + 2; w <= n; ++w) {
+        if (parent(u) != w && parent(w) != u) pairs.emplace_back(u, w);
+      }
     }
   }
-  return tree;
+  return pairs;
 }
 
 // Letters first, then digits, capitals, other printable bytes and the rest, each by value.
@@ -239,6 +318,7 @@ instances::tree_instance renumber_from_root(const instances::tree_instance& tree
 
 instances::tree_instance shrink_tree(instances::tree_instance tree, instances::int_range k_range,
                                      const first_failing& test, std::size_t batch) {
+  candidate_tests tests(test, batch);
   auto text = [](const instances::tree_instance& t) {
     return instances::tree_text(t.parents, t.k);
   };
@@ -248,27 +328,42 @@ instances::tree_instance shrink_tree(instances::tree_instance tree, instances::i
   };
   for (bool changed = true; changed;) {
     const std::size_t before = tree.parents.size();
-    tree = remove_subtree_parts(std::move(tree), test, batch);
-    tree = remove_chunks(std::move(tree), size, remove, text, test, batch);
+    tree = remove_subtree_parts(std::move(tree), tests);
+    tree = remove_chunks(std::move(tree), size, remove, text, tests);
     changed = tree.parents.size() != before;
+    if (!changed) {
+      const std::vector<std::pair<int, int>> pairs = vertex_pairs(tree);
+      auto make = [&](std::size_t i) {
+        std::vector<bool> removed(tree.parents.size() + 2, false);
+        removed[pairs[i].first] = removed[pairs[i].second] = true;
+        return remove_vertex_set(tree, removed);
+      };
+      if (auto found = tests.first_of<instances::tree_instance>(pairs.size(), make, text)) {
+        tree = std::move(found->second);
+        changed = true;
+      }
+    }
     const std::vector<long long> ks = k_candidates(tree.k, k_range);
     auto make = [&](std::size_t i) {
       instances::tree_instance other = tree;
       other.k = ks[i];
       return other;
     };
-    if (auto found = first_of<instances::tree_instance>(ks.size(), batch, make, text, test)) {
+    if (auto found = tests.first_of<instances::tree_instance>(ks.size(), make, text)) {
       tree = std::move(found->second);
       changed = true;
     }
   }
   instances::tree_instance renumbered = renumber_from_root(tree);
-  if (renumbered.parents != tree.parents && test({text(renumbered)})) tree = std::move(renumbered);
+  if (renumbered.parents != tree.parents && tests.fails(text(renumbered))) {
+    tree = std::move(renumbered);
+  }
   return tree;
 }
 
 std::string shrink_word(std::string word, const std::string& alphabet, const first_failing& test,
                         std::size_t batch) {
+  candidate_tests tests(test, batch);
   auto size = [](const std::string& w) { return static_cast<int>(w.size()); };
   auto remove = [](const std::string& w, int first, int count) {
     return w.substr(0, first) + w.substr(first + count);
@@ -278,7 +373,7 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
   std::string ranked = alphabet;
   std::sort(ranked.begin(), ranked.end(), simpler);
   for (bool changed = true; changed;) {
-    word = remove_chunks(std::move(word), size, remove, word_text, test, batch);
+    word = remove_chunks(std::move(word), size, remove, word_text, tests);
     changed = false;
     std::vector<std::size_t> count(256, 0);  // of each byte in the word
     for (const char c : word) ++count[static_cast<unsigned char>(c)];
@@ -296,7 +391,7 @@ std::string shrink_word(std::string word, const std::string& alphabet, const fir
         other[i] = replacements[r];
         return other;
       };
-      if (auto found = first_of<std::string>(replacements.size(), batch, make, word_text, test)) {
+      if (auto found = tests.first_of<std::string>(replacements.size(), make, word_text)) {
         --count[static_cast<unsigned char>(word[i])];
         ++count[static_cast<unsigned char>(found->second[i])];
         word = std::move(found->second);
