@@ -8,13 +8,17 @@
 namespace shrinking {
 namespace {
 
-// Hands candidates to `test` in order, in batches, and remembers (by a hash of its text) each
-// one known to pass, so that a candidate that comes again, from another step or after other
-// removals, is not tested again: the programs are deterministic. A candidate is known to pass
-// when it and every candidate before it in its batch passed, which is what testing them one by
-// one would have shown, so what is remembered does not depend on the size of the batches.
+// Hands candidates to `test` in order, in batches, and remembers each one known to pass, so
+// that a candidate that comes again, from another step or after other removals, is not tested
+// again: the programs are deterministic. A candidate is known to pass when it and every
+// candidate before it in its batch passed, which is what testing them one by one would have
+// shown, so what is remembered does not depend on the size of the batches. The texts are kept
+// whole (a repeat is never confused with another candidate) up to remembered_bytes in all;
+// beyond that, a repeat is simply tested again.
 class candidate_tests {
  public:
+  static constexpr std::size_t remembered_bytes = std::size_t{64} << 20;
+
   candidate_tests(const first_failing& test, std::size_t batch)
       : test_(test), batch_(std::max<std::size_t>(batch, 1)) {}
 
@@ -26,25 +30,22 @@ class candidate_tests {
       std::vector<T> candidates;
       std::vector<std::string> texts;
       std::vector<std::size_t> indices;
-      std::vector<std::size_t> hashes;
       for (; next < count && texts.size() < batch_; ++next) {
         T candidate = make(next);
         std::string candidate_text = text(candidate);
-        const std::size_t hash = std::hash<std::string>{}(candidate_text);
         // A repeat within the batch is left out too: it passes if the first one does.
-        if (passed_.count(hash) != 0 ||
-            std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) {
+        if (passed_.count(candidate_text) != 0 ||
+            std::find(texts.begin(), texts.end(), candidate_text) != texts.end()) {
           continue;
         }
         candidates.push_back(std::move(candidate));
         texts.push_back(std::move(candidate_text));
         indices.push_back(next);
-        hashes.push_back(hash);
       }
       if (texts.empty()) break;
       const std::optional<std::size_t> found = test_(texts);
-      passed_.insert(hashes.begin(),
-                     hashes.begin() + static_cast<long>(found ? *found : texts.size()));
+      const std::size_t passed = found ? *found : texts.size();
+      for (std::size_t i = 0; i < passed; ++i) remember(std::move(texts[i]));
       if (found) return std::pair<std::size_t, T>(indices[*found], std::move(candidates[*found]));
     }
     return std::nullopt;
@@ -58,9 +59,16 @@ class candidate_tests {
   }
 
  private:
+  void remember(std::string&& text) {
+    if (kept_bytes_ + text.size() > remembered_bytes) return;
+    kept_bytes_ += text.size();
+    passed_.insert(std::move(text));
+  }
+
   const first_failing& test_;
   std::size_t batch_;
-  std::unordered_set<std::size_t> passed_;
+  std::unordered_set<std::string> passed_;
+  std::size_t kept_bytes_ = 0;
 };
 
 // Removes runs of elements, from a run of half of all elements (rounded up) down to single
