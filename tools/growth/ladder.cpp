@@ -1,7 +1,9 @@
 #include "tools/growth/ladder.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "tools/crosscheck/corpus.h"
 #include "tools/crosscheck/sources.h"
 #include "tools/generator/command_line.h"
 #include "tools/generator/generator.h"
@@ -66,6 +68,17 @@ made_instance make_instance(const growth_options& options, std::size_t shape, lo
                                    (shape_key << 32) ^ static_cast<unsigned long long>(n))
                   .text();
   return made;
+}
+
+std::string instance_path(const growth_options& options, std::size_t shape, long long n) {
+  return options.save_instances + "/" + options.shapes[shape] + "-n" + std::to_string(n) + ".txt";
+}
+
+std::string save_instance(const growth_options& options, std::size_t shape, long long n,
+                          const std::string& text) {
+  const std::string path = instance_path(options, shape, n);
+  const int error = crosscheck::write_file(path, text);
+  return error == 0 ? "" : "--save-instances: cannot write " + path + ": " + std::strerror(error);
 }
 
 }  // namespace growth

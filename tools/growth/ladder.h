@@ -23,4 +23,11 @@ struct made_instance {
 made_instance make_instance(const growth_options& options, std::size_t shape, long long n,
                             process::child_groups* groups);
 
+// Where --save-instances keeps the instance of a shape and size: DIR/SHAPE-nN.txt.
+std::string instance_path(const growth_options& options, std::size_t shape, long long n);
+
+// Writes the instance there; the problem, or empty.
+std::string save_instance(const growth_options& options, std::size_t shape, long long n,
+                          const std::string& text);
+
 }  // namespace growth
