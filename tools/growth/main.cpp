@@ -65,6 +65,18 @@ bool check_folder(const std::string& folder) {
   return false;
 }
 
+// Where the instances went, and the instance_gen command of each shape that writes them again.
+std::string saved_text(const growth_options& options) {
+  std::string text = "\ninstances saved in " + options.save_instances + " as SHAPE-nN.txt";
+  if (!options.generator_words.empty()) return text + "\n";
+  text += "; instance_gen writes them again:\n";
+  for (std::size_t s = 0; s < options.shapes.size(); ++s) {
+    text += "  " + options.shapes[s] + "-nN.txt: instance_gen " +
+            instance_gen_arguments(options, s, "N") + "\n";
+  }
+  return text;
+}
+
 // The least noise floor of a cost: 20 ms of time, 10^7 instructions, no memory.
 double least_floor(meter::cost cost) {
   switch (cost) {
@@ -196,6 +208,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
              tables(options, summaries, floor))) {
     return 2;
   }
+  if (!options.save_instances.empty() && !print(saved_text(options))) return 2;
   if (options.cost == meter::cost::cpu) note_waiting(options, result, summaries, floor);
   if (!result.generator_problem.empty()) {
     std::fprintf(stderr, "growth: %s; the points above were measured before\n",

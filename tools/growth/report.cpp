@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/crosscheck/report.h"
+#include "tools/growth/ladder.h"
 #include "tools/text/text.h"
 
 namespace growth {
@@ -181,9 +182,12 @@ std::string failure_report(const growth_options& options, const found_failure& f
   crosscheck::report_context context{&found.checked, nullptr, options.trees, "", options.save, ""};
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   const std::string& text = found.failed.text;
+  const std::string arguments =
+      instance_gen_arguments(options, found.shape, std::to_string(found.n));
   return "growth: " + found.failed.why.reason + " on " + options.shapes[found.shape] +
          ", n = " + std::to_string(found.n) + " (seed " + std::to_string(options.seed) + ")\n" +
-         "instance as generated, " + crosscheck::size_of(text, options.trees) + ":\n" +
+         "instance as generated, " + crosscheck::size_of(text, options.trees) +
+         (arguments.empty() ? "" : " (instance_gen " + arguments + " writes it again)") + ":\n" +
          crosscheck::shown(text, options.trees) +
          crosscheck::results_text(found.failed.results, found.checked) +
          crosscheck::pictures(text, context);
