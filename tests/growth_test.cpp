@@ -369,7 +369,9 @@ TEST(Growth, FailuresAreReportedWithTheirInstance) {
                     "star", "--n", "4..64", "--quiet", "--save", saved});
     EXPECT_EQ(r.exit_code, 1) << r.err.kept;
     EXPECT_EQ(r.out.kept.rfind(c.headline, 0), 0u) << r.out.kept;
-    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices:\n4 3\n1 1 1\n"),
+    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices (instance_gen tree --shape star "
+                              "--n 4 --k 3 --seed 1 "
+                              "writes it again):\n4 3\n1 1 1\n"),
               std::string::npos)
         << r.out.kept;
     EXPECT_NE(r.out.kept.find("wrong_answer: "), std::string::npos) << r.out.kept;
