@@ -219,6 +219,20 @@ TEST(GrowthCost, TheSameFailureForAnyJobs) {
   }
 }
 
+// Under an address-space limit a walk holds one instance at a time, not every size's: a long
+// ladder of large instances that fits one at a time is measured.
+#ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
+TEST(GrowthCost, ALongLadderUnderAMemoryLimit) {
+  const process::child_result r = testing_support::run_guarded(
+      "/bin/sh", {"-c", "ulimit -v 170000; exec " + program_path("growth") +
+                            " --family tree --programs /bin/true --shape path,star --jobs 2 "
+                            "--n 50000..800000 --steps 16 --runs 1 --quiet"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_NE(r.out.kept.find("  star      800000"), std::string::npos) << r.out.kept;
+}
+#endif
+
 // A generator that fails at one n ends growth with status 2, after the tables of the points
 // measured before.
 TEST(GrowthCost, GeneratorFailingHalfwayKeepsThePoints) {
