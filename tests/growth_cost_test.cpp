@@ -28,11 +28,13 @@ using testing_support::temp_file;
 using testing_support::temp_folder;
 
 // The counters this machine has: the hardware counter where the kernel allows it, valgrind
-// where it is installed.
+// where it is installed (not for a sanitized build, whose programs do not run under valgrind).
 std::vector<std::string> counters_here() {
   std::vector<std::string> counters;
   if (process::instruction_counter_works()) counters.push_back("hardware");
+#ifndef SANITIZE_BUILD
   if (!process::find_in_path("valgrind").empty()) counters.push_back("valgrind");
+#endif
   return counters;
 }
 
