@@ -226,7 +226,7 @@ growth::sweep_result sweep_of(const std::vector<shape_law>& shapes) {
       const double x = static_cast<double>(n);
       const double cost = law.scale * std::pow(x, law.exponent);
       const double tilt = std::pow(x / static_cast<double>(law.sizes.front()), law.spread);
-      result.points.push_back({0, s, n, {cost, 1, cost, {cost * tilt, cost, cost / tilt}}});
+      result.points.push_back({0, s, n, {cost, {cost * tilt, cost, cost / tilt}, 1, cost, cost}});
     }
   }
   return result;
@@ -348,8 +348,9 @@ TEST(GrowthReport, LimitLine) {
     growth::sweep_result result = sweep_of(c.shapes);
     if (c.shapes.empty()) {
       result.over_at = {{0}};
+      result.start_up = {1.5};  // a slow start: no point lies above twice it
       for (const auto& [n, cost] : c.points)
-        result.points.push_back({0, 0, n, {cost, 1, cost, {}}});
+        result.points.push_back({0, 0, n, {cost, {}, 1, cost, cost}});
     }
     const auto summaries = growth::summarize(result, 1, 1, 0.020);
     const std::string text = growth::tables(options_of({"path"}, 1), summaries, 0.020);
@@ -576,8 +577,8 @@ TEST(Growth, OverTheLimitEndsOneProgramOnOneShape) {
     const char* runs;
     const char* sizes_run;
   } cases[] = {
-      {"1", "16\n32\n64\n128\n"},
-      {"2", "16\n32\n64\n128\n16\n32\n64\n"},
+      {"1", "1\n16\n32\n64\n128\n"},
+      {"2", "1\n1\n16\n32\n64\n128\n16\n32\n64\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("--runs ") + c.runs);
@@ -630,7 +631,9 @@ TEST(Growth, FailuresAreReportedWithTheirInstance) {
                         c.more));
     EXPECT_EQ(r.exit_code, 1) << r.err.kept;
     EXPECT_EQ(r.out.kept.rfind(c.headline, 0), 0u) << r.out.kept;
-    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices:\n4 3\n1 1 1\n"),
+    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices (instance_gen tree --shape star "
+                              "--n 4 --k 3 --seed 1 "
+                              "writes it again):\n4 3\n1 1 1\n"),
               std::string::npos)
         << r.out.kept;
     EXPECT_NE(r.out.kept.find("wrong_answer: "), std::string::npos) << r.out.kept;
@@ -642,16 +645,17 @@ TEST(Growth, FailuresAreReportedWithTheirInstance) {
 // never started, and the failing program runs once.
 TEST(Growth, AFailureEndsEveryShape) {
   temp_file runs;
-  const script failing("echo run >> " + runs.path() + "\nexec " + program_path("wrong_answer") +
-                       "\n");
+  const script failing("input=$(cat)\necho ${input%% *} >> " + runs.path() +
+                       "\nprintf '%s\\n' \"$input\" | " + program_path("wrong_answer") + "\n");
   const process::child_result r =
       run_growth({"--family", "tree", "--programs", "tree_count_pairs," + failing.path(), "--shape",
-                  "star,path", "--n", "4..64", "--jobs", "1", "--quiet"});
+                  "star,path", "--n", "4..64", "--jobs", "1", "--runs", "1", "--quiet"});
   EXPECT_EQ(r.exit_code, 1) << r.out.kept << r.err.kept;
   EXPECT_NE(r.out.kept.find(" print different outputs on star, n = 4 (seed 1)\n"),
             std::string::npos)
       << r.out.kept;
-  EXPECT_EQ(runs.read(), "run\n");
+  // Its start on the smallest instance of all, then the one failing run.
+  EXPECT_EQ(runs.read(), "1\n4\n");
 }
 
 // A --json or --save file that growth may read but not write is refused before anything runs.

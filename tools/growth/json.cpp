@@ -84,7 +84,8 @@ std::string json_report(const growth_options& options, const sweep_result& resul
             ", \"shape\": " + json_string(options.shapes[at.shape]) +
             ", \"n\": " + std::to_string(at.n) +
             ", \"seconds\": " + formatted("%.6f", at.figures.seconds) +
-            ", \"peak_kib\": " + std::to_string(at.figures.peak_kib) + "}";
+            ", \"peak_kib\": " + std::to_string(at.figures.peak_kib) +
+            ", \"cost\": " + formatted("%.9g", at.figures.cost) + "}";
   }
   text += "],\n\"fits\": [";
   separator = "\n  ";
@@ -127,7 +128,9 @@ std::string json_report(const growth_options& options, const sweep_result& resul
             "], \"slowest\": " + shape_or_null(options, summary.slowest) + ", \"slowest_n\": " +
             (summary.slowest ? std::to_string(summary.slowest_n) : std::string("null")) + "}";
   }
-  return text + "]}\n";
+  return text + "],\n\"cost\": \"" +
+         std::string(meter::cost_names[static_cast<int>(options.cost)]) + "\", \"unit\": \"" +
+         meter::unit_of(options.cost) + "\"}\n";
 }
 
 }  // namespace growth

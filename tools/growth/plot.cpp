@@ -41,7 +41,11 @@ std::string plot_script(const growth_options& options,
       gnuplot_string(options.trees ? "n: vertices of the tree" : "n: bytes of the word") +
       "\n"
       "set ylabel " +
-      gnuplot_string("CPU seconds, median of " + std::to_string(options.runs) +
+      gnuplot_string(std::string(options.cost == meter::cost::cpu      ? "CPU seconds"
+                                 : options.cost == meter::cost::wall   ? "wall-clock seconds"
+                                 : options.cost == meter::cost::memory ? "peak resident KiB"
+                                                                       : "instructions") +
+                     ", median of " + std::to_string(options.runs) +
                      (options.runs == 1 ? " run" : " runs")) +
       "\n"
       "set grid xtics ytics lc rgb \"#dddddd\" lt 1\n"
@@ -73,8 +77,9 @@ std::string plot_script(const growth_options& options,
   const std::string at = formatted("%g", floor);
   return script + "set arrow from graph 0, first " + at + " to graph 1, first " + at +
          " nohead dt 2 lc rgb \"#888888\"\n" + "set label " +
-         gnuplot_string("noise floor, " + time_text(floor)) + " at graph 0.01, first " +
-         formatted("%g", floor * 1.15) + " textcolor rgb \"#666666\"\n" + plots + "\n";
+         gnuplot_string("noise floor, " + cost_text(options.cost, floor)) +
+         " at graph 0.01, first " + formatted("%g", floor * 1.15) + " textcolor rgb \"#666666\"\n" +
+         plots + "\n";
 }
 
 std::string draw_plot(const growth_options& options, const std::vector<program_summary>& summaries,

@@ -22,11 +22,13 @@ std::string memory_text(long long kib);
 std::string exponent_text(double exponent, int decimals);
 // A fit's growth: "n^1.10 ± 0.08", or "×1.93 ± 0.05 per unit of n" beyond powers.
 std::string growth_text(const fit& line);
-// A cost as the report prints it: a time, "12.3 ms".
-std::string cost_text(double cost);
+// A cost in its unit: a time as time_text, memory as memory_text, instructions as "1.23e+09".
+std::string cost_text(meter::cost cost, double value);
 
-// The first line: the seed, the runs and the noise floor.
-std::string header(const growth_options& options, double floor, double reader);
+// The first line: the seed, the runs, the cost when it is not CPU time (with the counter of
+// instructions that counted) and the noise floor.
+std::string header(const growth_options& options, double floor, double reader,
+                   const std::string& counter = "");
 
 // The tables and the lines of every program; `floor` is the noise floor, which a program's own
 // floor may pass.

@@ -29,9 +29,9 @@ struct program_summary {
   std::vector<std::size_t> tied;
   std::optional<std::size_t> slowest;
   long long slowest_n = 0;
-  // The floor of its fits: the noise floor, or twice its fastest point when that is higher (a
-  // program that takes long to start, as under a sanitizer, then counts only the points where
-  // its work outweighs its start).
+  // The floor of its fits: the noise floor, or twice its cost on the smallest instance of all
+  // when that is higher (a program that takes long to start, as under a sanitizer, then counts
+  // only the points where its work outweighs its start).
   double floor = 0;
 };
 

@@ -174,8 +174,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   // The launcher's arguments come first (see run_launcher), the program's path as its name.
   std::vector<std::string> launcher_args;
   if (options.own_peak_memory) {
-    launcher_args =
-        launcher_arguments(path, report_pipe[1], usage_pipe[1], options.address_space_limit);
+    launcher_args = launcher_arguments(path, report_pipe[1], usage_pipe[1], options);
   }
   std::vector<char*> argv;
   for (const std::string& arg : launcher_args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -289,6 +288,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   if (options.groups != nullptr) options.groups->remove(child);
   result.cpu_seconds = static_cast<double>(microseconds_of_cpu(usage)) / 1e6;
   result.peak_kib = usage.ru_maxrss;
+  result.wall_seconds = std::chrono::duration<double>(clock::now() - now).count();
   if (options.own_peak_memory) {
     // The launcher wrote the program's figures before it ended; a launcher that was killed
     // wrote none, and its own stand.
@@ -296,6 +296,9 @@ child_result run_child(const std::string& path, const child_options& options) {
     if (read(usage_pipe[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures)) {
       result.cpu_seconds = static_cast<double>(figures.cpu_microseconds) / 1e6;
       result.peak_kib = figures.peak_kib;
+      result.wall_seconds = static_cast<double>(figures.wall_nanoseconds) / 1e9;
+      result.instructions = figures.instructions;
+      if (figures.cpu_limit_passed) result.timed_out = true;
     }
     close_if_open(usage_pipe[0]);
   }

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/process/child_process.h"
+
 namespace process {
 
 // What the launcher hands on.
 struct usage_report {
   long long cpu_microseconds;
   long long peak_kib;
+  long long wall_nanoseconds;  // from the program's start until it was reaped
+  long long instructions;      // -1 when not counted
+  bool cpu_limit_passed;       // killed by the launcher at the CPU limit
 };
 
 // The launcher's arguments, before the program's argv: the executable's name (`path`), the mark
@@ -21,7 +26,7 @@ struct usage_report {
 // one that takes the program's resource usage, the address-space limit in bytes or none, then the
 // program's path.
 std::vector<std::string> launcher_arguments(const std::string& path, int report_fd, int usage_fd,
-                                            std::optional<unsigned long long> address_space_limit);
+                                            const child_options& options);
 
 // Writes all of `data`, unless the descriptor fails; safe between vfork and exec.
 void write_all(int fd, const void* data, std::size_t size);
