@@ -159,7 +159,7 @@ TEST(GrowthSummary, WorstShape) {
       for (const long long n : c.shapes[s].sizes) {
         const double seconds =
             c.shapes[s].scale * std::pow(static_cast<double>(n), c.shapes[s].exponent);
-        result.points.push_back({0, s, n, {seconds, 1}});
+        result.points.push_back({0, s, n, {seconds, {seconds}, 1, seconds, seconds}});
       }
     }
     const auto summaries = growth::summarize(result, 1, c.shapes.size(), 0.020);
@@ -345,7 +345,8 @@ TEST(Growth, OverTheLimitEndsOneProgramOnOneShape) {
   EXPECT_NE(r.out.kept.find("  star          64"), std::string::npos) << r.out.kept;
   EXPECT_NE(r.out.kept.find("; over the limit at n = 128\n"), std::string::npos) << r.out.kept;
   EXPECT_NE(r.out.kept.find("  star        1024"), std::string::npos) << r.out.kept;
-  EXPECT_EQ(sizes_seen.read(), "16\n32\n64\n128\n");
+  // n = 1 first: what each program costs to start, on the smallest instance of all.
+  EXPECT_EQ(sizes_seen.read(), "1\n16\n32\n64\n128\n");
 }
 
 // A failure stops growth with the report that crosscheck gives, status 1, and the instance kept.
@@ -368,7 +369,9 @@ TEST(Growth, FailuresAreReportedWithTheirInstance) {
                     "star", "--n", "4..64", "--quiet", "--save", saved});
     EXPECT_EQ(r.exit_code, 1) << r.err.kept;
     EXPECT_EQ(r.out.kept.rfind(c.headline, 0), 0u) << r.out.kept;
-    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices:\n4 3\n1 1 1\n"),
+    EXPECT_NE(r.out.kept.find("instance as generated, 4 vertices (instance_gen tree --shape star "
+                              "--n 4 --k 3 --seed 1 "
+                              "writes it again):\n4 3\n1 1 1\n"),
               std::string::npos)
         << r.out.kept;
     EXPECT_NE(r.out.kept.find("wrong_answer: "), std::string::npos) << r.out.kept;

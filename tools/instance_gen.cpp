@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::mt19937_64 rng(seed);
+  std::mt19937_64 rng = instances::generator_of_seed(seed);
   std::ios::sync_with_stdio(false);
   // errno is kept from the write that failed: the stream does nothing after its first failure.
   errno = 0;

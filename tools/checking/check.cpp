@@ -16,6 +16,10 @@ bool abnormal(const child_result& r) {
 }  // namespace
 
 std::string how_it_ended(const child_result& r, const check_settings& settings) {
+  if (r.timed_out && settings.cpu_timeout > 0 && r.cpu_seconds >= settings.cpu_timeout) {
+    return "took more than " + text::seconds_text(settings.cpu_timeout) +
+           " s of CPU time and was killed";
+  }
   if (r.timed_out) {
     return "ran longer than " + text::seconds_text(settings.timeout) + " s and was killed";
   }
@@ -62,7 +66,8 @@ child_result checker::run(const program& p, long long tag,
   options.groups = settings_.groups;
   options.tag = tag;
   options.own_peak_memory = settings_.own_peak_memory;
-  return process::run_child(p.path, options);
+  options.cpu_timeout_seconds = settings_.cpu_timeout;
+  return settings_.run ? settings_.run(p.path, options) : process::run_child(p.path, options);
 }
 
 std::optional<verdict> checker::disagreement() const {

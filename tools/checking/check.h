@@ -3,6 +3,7 @@
 // A disagreement is a verdict of one kind, which shrinking keeps.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct check_settings {
   std::optional<unsigned long long> memory;  // address-space limit in bytes
   process::child_groups* groups = nullptr;
   bool own_peak_memory = false;  // see process::child_options
+  // With own_peak_memory, the limit of a run's CPU time in seconds (0: none); `timeout` then
+  // stays the wall-clock limit, which catches a program that waits.
+  double cpu_timeout = 0;
+  // Runs one program; when empty, process::run_child.
+  std::function<child_result(const std::string& path, const process::child_options& options)> run;
 };
 
 // A failing instance with what the programs did on it.
@@ -56,7 +62,8 @@ struct failure {
   verdict why;
 };
 
-// "exit status 1", "killed by signal 9 (Killed)", "ran longer than 10 s and was killed".
+// "exit status 1", "killed by signal 9 (Killed)", "ran longer than 10 s and was killed", "took
+// more than 10 s of CPU time and was killed".
 std::string how_it_ended(const child_result& r, const check_settings& settings);
 
 // Runs every program on one instance and says how they disagree.

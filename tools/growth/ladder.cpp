@@ -1,7 +1,9 @@
 #include "tools/growth/ladder.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "tools/checking/corpus.h"
 #include "tools/checking/sources.h"
 #include "tools/generator/command_line.h"
 #include "tools/generator/generator.h"
@@ -38,34 +40,56 @@ made_instance make_instance(const growth_options& options, std::size_t shape, lo
     made.text = run.text;
     return made;
   }
-  crosscheck::family_settings family;
-  family.trees = options.trees;
   const std::string& name = options.shapes[shape];
+  std::mt19937_64 rng = instances::generator_of_seed(options.seed);
   if (options.trees) {
+    instances::tree_settings tree;
     for (std::size_t i = 0; i < std::size(instances::tree_shape_names); ++i) {
       if (instances::tree_shape_names[i] == name) {
-        family.tree.shapes = {static_cast<instances::tree_shape>(i)};
+        tree.shapes = {static_cast<instances::tree_shape>(i)};
       }
     }
-    family.tree.n = {n, n};
-    family.tree.k = options.k_is_n ? instances::int_range{n, n} : options.k;
-    family.tree.leaves = options.leaves;
+    tree.n = {n, n};
+    tree.k = options.k_is_n ? instances::int_range{n, n} : options.k;
+    tree.leaves = options.leaves;
+    const instances::tree_instance made_tree = instances::make_tree_instance(tree, rng);
+    made.text = instances::tree_text(made_tree.parents, made_tree.k);
   } else {
+    instances::word_settings word;
     for (std::size_t i = 0; i < std::size(instances::word_order_names); ++i) {
-      if (instances::word_order_names[i] == name) {
-        family.word.order = static_cast<instances::word_order>(i);
-      }
+      if (instances::word_order_names[i] == name)
+        word.order = static_cast<instances::word_order>(i);
     }
-    family.word.kind = options.kind;
-    family.word.length = {n, n};
+    word.kind = options.kind;
+    word.length = {n, n};
+    made.text = instances::make_word(word, rng) + "\n";
   }
-  // The shape's index by its name, so that adding or reordering --shape keeps each instance.
-  unsigned long long shape_key = 0;
-  for (const char c : name) shape_key = shape_key * 131 + static_cast<unsigned char>(c);
-  made.text = crosscheck::generate(family, options.seed,
-                                   (shape_key << 32) ^ static_cast<unsigned long long>(n))
-                  .text();
   return made;
+}
+
+std::string instance_gen_arguments(const growth_options& options, std::size_t shape,
+                                   const std::string& size) {
+  if (!options.generator_words.empty()) return "";
+  if (!options.trees) {
+    return "word --alphabet " +
+           std::string(instances::alphabet_names[static_cast<int>(options.kind)]) + " --order " +
+           options.shapes[shape] + " --length " + size + " --seed " + std::to_string(options.seed);
+  }
+  return "tree --shape " + options.shapes[shape] + " --n " + size + " --k " +
+         (options.k_is_n ? size : instances::range_text(options.k)) +
+         (options.leaves > 0 ? " --leaves " + std::to_string(options.leaves) : "") + " --seed " +
+         std::to_string(options.seed);
+}
+
+std::string instance_path(const growth_options& options, std::size_t shape, long long n) {
+  return options.save_instances + "/" + options.shapes[shape] + "-n" + std::to_string(n) + ".txt";
+}
+
+std::string save_instance(const growth_options& options, std::size_t shape, long long n,
+                          const std::string& text) {
+  const std::string path = instance_path(options, shape, n);
+  const int error = crosscheck::write_file(path, text);
+  return error == 0 ? "" : "--save-instances: cannot write " + path + ": " + std::strerror(error);
 }
 
 }  // namespace growth

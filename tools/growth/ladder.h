@@ -13,7 +13,8 @@ namespace growth {
 // and high last.
 std::vector<long long> ladder(instances::int_range sizes, long long steps);
 
-// The instance text of one shape and size, seeded by the seed, the shape and n alone. With a
+// The instance text of one shape and size: the instance that instance_gen writes for the same
+// seed, shape and size (see instance_gen_arguments). With a
 // generator it is the generator's output for {n} and {seed}; its child is registered in `groups`.
 struct made_instance {
   std::string text;
@@ -22,5 +23,18 @@ struct made_instance {
 };
 made_instance make_instance(const growth_options& options, std::size_t shape, long long n,
                             process::child_groups* groups);
+
+// The arguments of instance_gen that write the instance of a shape and size ("tree --shape star
+// --n 1000 --k 3 --seed 1"; `size` may be a placeholder such as "N"); empty with a generator of
+// the user's.
+std::string instance_gen_arguments(const growth_options& options, std::size_t shape,
+                                   const std::string& size);
+
+// Where --save-instances keeps the instance of a shape and size: DIR/SHAPE-nN.txt.
+std::string instance_path(const growth_options& options, std::size_t shape, long long n);
+
+// Writes the instance there; the problem, or empty.
+std::string save_instance(const growth_options& options, std::size_t shape, long long n,
+                          const std::string& text);
 
 }  // namespace growth

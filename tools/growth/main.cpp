@@ -9,9 +9,11 @@
 // is not run on the larger sizes of that shape. The exponent of each program on each shape is the
 // least-squares slope of log time against log n over its points above a noise floor.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "tools/growth/report.h"
 #include "tools/growth/summary.h"
 #include "tools/growth/sweep.h"
+#include "tools/meter/meter.h"
 #include "tools/process/child_process.h"
 #include "tools/process/tool_main.h"
 
@@ -43,6 +46,71 @@ bool instances_fit(const growth_options& options) {
   sizes.family.word.length = options.sizes;
   sizes.jobs = options.jobs;
   return crosscheck::instances_fit_in_memory(sizes, "growth", "--n");
+}
+
+// Makes the folder of --save-instances when it is missing; false after a message when it cannot
+// be made or written.
+bool check_folder(const std::string& folder) {
+  struct stat info {};
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0) error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return true;
+  std::fprintf(stderr, "growth: --save-instances %s: %s\n", folder.c_str(), std::strerror(error));
+  return false;
+}
+
+// Where the instances went, and the instance_gen command of each shape that writes them again.
+std::string saved_text(const growth_options& options) {
+  std::string text = "\ninstances saved in " + options.save_instances + " as SHAPE-nN.txt";
+  if (!options.generator_words.empty()) return text + "\n";
+  text += "; instance_gen writes them again:\n";
+  for (std::size_t s = 0; s < options.shapes.size(); ++s) {
+    text += "  " + options.shapes[s] + "-nN.txt: instance_gen " +
+            instance_gen_arguments(options, s, "N") + "\n";
+  }
+  return text;
+}
+
+// The least noise floor of a cost: 20 ms of time, 10^7 instructions, no memory.
+double least_floor(meter::cost cost) {
+  switch (cost) {
+    case meter::cost::instructions:
+      return 1e7;
+    case meter::cost::memory:
+      return 0;
+    case meter::cost::cpu:
+    case meter::cost::wall:
+      break;
+  }
+  return least_floor_seconds;
+}
+
+// Under --cost cpu, a program too fast to tell on every shape that took much longer on the clock
+// than on the CPU waits rather than computes: a note points to --cost wall.
+void note_waiting(const growth_options& options, const sweep_result& result,
+                  const std::vector<program_summary>& summaries, double floor) {
+  for (std::size_t p = 0; p < summaries.size(); ++p) {
+    if (summaries[p].worst) continue;
+    const point* largest = nullptr;
+    for (const point& at : result.points) {
+      if (at.program == p && (largest == nullptr || at.n > largest->n)) largest = &at;
+    }
+    if (largest == nullptr || largest->figures.wall_seconds < 2 * floor ||
+        largest->figures.wall_seconds < 4 * largest->figures.seconds) {
+      continue;
+    }
+    std::fprintf(stderr,
+                 "growth: note: %s waits more than it computes (%s on the clock, %s of CPU time "
+                 "at n = %lld): --cost wall measures the time it takes\n",
+                 options.programs[p].c_str(), time_text(largest->figures.wall_seconds).c_str(),
+                 time_text(largest->figures.seconds).c_str(), largest->n);
+  }
 }
 
 // Writes to standard output; false, after a message, when not all of it was taken.
@@ -70,7 +138,16 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
         {"--save", options.save}}) {
     if (!path.empty() && !check_writable(option, path)) return 2;
   }
+  if (!options.save_instances.empty() && !check_folder(options.save_instances)) return 2;
   const std::vector<long long> sizes = ladder(options.sizes, options.steps);
+  // Before anything runs: a cost that cannot be measured here is a usage error.
+  const meter::meter meter(options.cost);
+  if (!meter.problem().empty()) {
+    std::fprintf(stderr, "growth: --cost %s: %s\n",
+                 std::string(meter::cost_names[static_cast<int>(options.cost)]).c_str(),
+                 meter.problem().c_str());
+    return 2;
+  }
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = drawing::locale_is_utf8();
 
@@ -79,7 +156,11 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   crosscheck::watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
   process::adopt_orphans();
-  settings.timeout = options.timeout;
+  // The limit counts the program's CPU time, but under --cost wall the clock; a program that
+  // waits meets the backstop on the clock.
+  settings.timeout =
+      options.cost == meter::cost::wall ? options.timeout : timeout_backstop * options.timeout;
+  settings.cpu_timeout = options.cost == meter::cost::wall ? 0 : options.timeout;
   settings.groups = &groups;
   settings.own_peak_memory = true;
   if (options.memory_mib > 0) {
@@ -92,11 +173,24 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   progress.begin("the noise floor");
   const made_instance first = make_instance(options, 0, sizes.front(), &groups);
   const double reader =
-      first.problem.empty() ? reader_seconds(first.text, options.runs, &groups) : 0;
-  const double floor = std::max(least_floor_seconds, reader);
+      first.problem.empty() ? reader_cost(meter, first.text, options.runs, &groups) : 0;
+  const double floor = std::max(least_floor(options.cost), reader);
+  // What each program costs to start: its cost on the smallest instance of all.
+  std::vector<double> start_up;
+  if (first.problem.empty()) {
+    const made_instance smallest = make_instance(options, 0, 1, &groups);
+    if (smallest.problem.empty() && !smallest.cancelled) {
+      start_up = start_up_costs(settings, meter, smallest.text, options.runs);
+    }
+  }
 
-  const sweep_result result = first.problem.empty() ? sweep(options, sizes, settings, progress)
-                                                    : sweep_result{{}, {}, {}, first.problem};
+  sweep_result result;
+  if (first.problem.empty()) {
+    result = sweep(options, sizes, settings, meter, progress);
+  } else {
+    result.problem = first.problem;
+  }
+  result.start_up = start_up;
   progress.finish();
   if (!result.problem.empty()) {
     std::fprintf(stderr, "growth: %s\n", result.problem.c_str());
@@ -110,7 +204,17 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   }
   const std::vector<program_summary> summaries =
       summarize(result, settings.programs.size(), options.shapes.size(), floor);
-  if (!print(header(options, floor, reader) + tables(options, summaries, floor))) return 2;
+  if (!print(header(options, floor, reader, meter.counter_name()) +
+             tables(options, summaries, floor))) {
+    return 2;
+  }
+  if (!options.save_instances.empty() && !print(saved_text(options))) return 2;
+  if (options.cost == meter::cost::cpu) note_waiting(options, result, summaries, floor);
+  if (!result.generator_problem.empty()) {
+    std::fprintf(stderr, "growth: %s; the points above were measured before\n",
+                 result.generator_problem.c_str());
+    return 2;
+  }
   if (crosscheck::interrupted_by.load() != 0) {
     print(crosscheck::interrupted_text("growth") + " after " +
           std::to_string(result.points.size()) + " measured points\n");

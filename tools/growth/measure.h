@@ -9,15 +9,30 @@
 #include <vector>
 
 #include "tools/checking/check.h"
+#include "tools/meter/meter.h"
 
 namespace growth {
 
-// A program's figures at one point: the median CPU time of its runs and the largest peak
-// resident memory of any of them.
+// A program's figures at one point: the median cost of its runs, every run's cost, the largest
+// peak resident memory of any of them, and the median CPU and wall-clock time.
 struct measured {
-  double seconds = 0;
+  double cost = 0;            // in the meter's unit
+  std::vector<double> costs;  // every run's, in run order
   long long peak_kib = 0;
+  double seconds = 0;       // CPU seconds
+  double wall_seconds = 0;  // wall-clock seconds
 };
+
+// The run of one program at one point: what it cost and took.
+struct run_figures {
+  double cost;
+  double seconds;
+  double wall_seconds;
+  long long peak_kib;
+};
+
+// The figures of a program's runs at one point: medians and the largest peak.
+measured figures_of(const std::vector<run_figures>& runs);
 
 struct point_result {
   enum class outcome { measured, failed, cancelled, cannot_run };
@@ -31,17 +46,24 @@ struct point_result {
   std::string problem;  // why a program cannot be run
 };
 
-// Measures the programs `running` (indices into `settings.programs`) on `text`; their groups are
-// registered under `tag`.
-point_result measure_point(const crosscheck::check_settings& settings,
+// Measures the programs `running` (indices into `settings.programs`) on `text` with the meter;
+// their groups are registered under `tag`.
+point_result measure_point(const crosscheck::check_settings& settings, const meter::meter& meter,
                            std::vector<std::size_t> running, const std::string& text,
                            long long runs, long long tag);
 
 // The median of the values (the mean of the middle two of an even count); 0 for none.
 double median(std::vector<double> values);
 
-// The median CPU time of a program that reads the instance and exits (cat, to /dev/null), over
+// The median cost of a program that reads the instance and exits (cat, to /dev/null), over
 // `runs` runs; 0 when there is no cat on the PATH.
-double reader_seconds(const std::string& text, long long runs, process::child_groups* groups);
+double reader_cost(const meter::meter& meter, const std::string& text, long long runs,
+                   process::child_groups* groups);
+
+// Each program's median cost on `text`, the smallest instance of all, over `runs` runs: what it
+// costs to start. 0 for every program when they do not all run well on it.
+std::vector<double> start_up_costs(const crosscheck::check_settings& settings,
+                                   const meter::meter& meter, const std::string& text,
+                                   long long runs);
 
 }  // namespace growth

@@ -86,7 +86,7 @@ bool check_together(const CLI::App& app, growth_options& options, const std::str
       }
     }
   }
-  for (const char* option : {"--json", "--plot", "--save"}) {
+  for (const char* option : {"--json", "--plot", "--save", "--save-instances"}) {
     if (app.count(option) > 0 && app.get_option(option)->as<std::string>().empty()) {
       return refuse(std::string(option) + ": the path is empty");
     }
@@ -98,9 +98,10 @@ bool check_together(const CLI::App& app, growth_options& options, const std::str
 
 int parse_options(int argc, char** argv, int closed_descriptors, growth_options& options) {
   CLI::App app{
-      "Measures how the time of each program grows with n on every shape of a family: runs the\n"
+      "Measures how the cost of each program grows with n on every shape of a family: runs the\n"
       "programs on one instance per shape and size, from LOW to HIGH, doubling, and fits the\n"
-      "exponent of n in their CPU time (user + system, of the program and all it waited for).\n"
+      "exponent of n in their cost (--cost: CPU time by default, user + system, of the program\n"
+      "and all it waited for).\n"
       "The programs must agree on every instance, as crosscheck asks; the first that fails\n"
       "stops growth, which reports the instance as crosscheck does.\n"
       "Exit status: 0 measured, 1 a program failed or disagreed, 2 a usage error, a program\n"
@@ -150,9 +151,19 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
   instances::add_integer_option(app, "--runs", options.runs, 1, 1000,
                                 "runs of each program on each instance, the programs taking "
                                 "turns; a point is their median time");
+  std::string cost = "cpu";
+  app.add_option("--cost", cost,
+                 "what a run costs, the measure of every point: cpu (CPU time, user + system), "
+                 "instructions (retired in user space: the hardware counter, or valgrind), memory "
+                 "(peak resident set) or wall (wall-clock time, for programs that wait)")
+      ->check(CLI::IsMember(all_names(meter::cost_names)))
+      ->default_str(cost);
   instances::add_seconds_option(app, "--timeout", options.timeout, 0.001, 1e9,
-                                "seconds a run may take; a program that passes it is over the "
-                                "limit and not run on larger sizes of that shape");
+                                "CPU seconds a run may take (wall-clock seconds under --cost "
+                                "wall, and a wall-clock backstop of 3 times as much otherwise); "
+                                "a program that passes it is over the limit and not run on "
+                                "larger sizes of that shape. It also bounds each run of "
+                                "--generator, on the clock");
   options.jobs = std::min(4L, std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   instances::add_integer_option(app, "--jobs", options.jobs, 1, 1024,
                                 "shapes measured at once (default: 4, or the online cores when "
@@ -170,17 +181,25 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
   app.add_option("--plot", options.plot,
                  "draw time against n on log-log axes into this SVG file, with gnuplot");
   app.add_option("--save", options.save, "write the instance of a failure to this file");
+  app.add_option("--save-instances", options.save_instances,
+                 "write every instance measured into this folder, as SHAPE-nN.txt")
+      ->type_name("DIR");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   instances::add_version_flag(app);
   app.footer(std::string(instances::tree_shapes_help) +
              "\n"
              "Word orders: random, rising, falling, constant (the first byte repeated).\n"
              "\n"
-             "A point's time is the median CPU time of its runs, its memory the largest peak\n"
-             "resident set. The exponent is the least-squares slope of log time against log n\n"
-             "over the points above the noise floor: the time of a program that reads its input\n"
-             "and exits, and never less than 20 ms. With fewer than 3 such points a program is\n"
-             "too fast to tell on that shape (too few points, when it passed --timeout).\n"
+             "A point's cost is the median cost of its runs, in the unit of --cost, its memory\n"
+             "the largest peak resident set. The exponent is the least-squares slope of log cost\n"
+             "against log n over the points above the noise floor: the cost of a program that\n"
+             "reads its input and exits, never less than 20 ms (10^7 instructions), and twice the\n"
+             "program's own cost on the smallest instance of all for a program slow to start.\n"
+             "With fewer than 3 such points a program is too fast to tell on that shape (too few\n"
+             "points, when it passed --timeout).\n"
+             "CPU time is summed over the threads of a program and the children it waited for.\n"
+             "Instructions are counted by the kernel's hardware counter, or under valgrind where\n"
+             "the machine has none (STAR_METER_COUNTER=valgrind in the environment chooses it).\n"
              "\n"
              "Example:\n"
              "  growth --family tree --programs tree_count_bounded,tree_count_bounded_knapsack \\\n"
@@ -193,6 +212,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
     if (instances::alphabet_names[i] == alphabet)
       options.kind = static_cast<instances::alphabet>(i);
   }
+  options.cost = *meter::cost_named(cost);
   if (!check_together(app, options, family, generator_command)) return 2;
   if ((closed_descriptors & (1 << STDOUT_FILENO)) != 0) {
     std::fputs("growth: cannot write the result: standard output is closed\n", stderr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/instances/instances.h"
+#include "tools/meter/cost.h"
 
 namespace growth {
 
@@ -24,15 +25,22 @@ struct growth_options {
   std::vector<std::string> generator_words;  // the user's generator, split into words, or empty
   unsigned long long seed = 1;
   long long runs = 3;
+  meter::cost cost = meter::cost::cpu;  // what a run costs: the measure of every point
+  // The limit of a run: CPU seconds of the program (wall-clock seconds under --cost wall), with a
+  // wall-clock backstop of timeout_backstop times as much; the wall-clock limit of a generator.
   double timeout = 10;
-  long long jobs = 4;        // 4, or the online cores when fewer, when not given
-  long long memory_mib = 0;  // 0: no limit
-  double limit = 0;          // --limit, 0 when not given
-  std::string json;          // or empty
-  std::string plot;          // or empty
-  std::string save;          // or empty
+  long long jobs = 4;          // 4, or the online cores when fewer, when not given
+  long long memory_mib = 0;    // 0: no limit
+  double limit = 0;            // --limit, 0 when not given
+  std::string json;            // or empty
+  std::string plot;            // or empty
+  std::string save;            // or empty
+  std::string save_instances;  // the folder that takes every instance measured, or empty
   bool quiet = false;
 };
+
+// Under a limit of CPU time, a run also ends when it takes this many times the limit on the clock.
+inline constexpr double timeout_backstop = 3;
 
 // Reads the command line into `options`. Returns -1 when growth should go on; otherwise the exit
 // status, after the help or the version was written or a usage error reported in one line.

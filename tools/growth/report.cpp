@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/checking/report.h"
+#include "tools/growth/ladder.h"
 #include "tools/text/text.h"
 
 namespace growth {
@@ -101,11 +102,33 @@ std::string exponent_text(double exponent, int decimals) {
   return formatted(decimals == 1 ? "n^%.1f" : "n^%.2f", exponent);
 }
 
-std::string header(const growth_options& options, double floor, double reader) {
+std::string cost_text(meter::cost cost, double value) {
+  switch (cost) {
+    case meter::cost::instructions:
+      return formatted("%.3g", value);
+    case meter::cost::memory:
+      return memory_text(static_cast<long long>(value));
+    case meter::cost::cpu:
+    case meter::cost::wall:
+      break;
+  }
+  return time_text(value);
+}
+
+std::string header(const growth_options& options, double floor, double reader,
+                   const std::string& counter) {
+  const std::string cost =
+      options.cost == meter::cost::cpu
+          ? ""
+          : std::string(", cost: ") + meter::description_of(options.cost) +
+                (counter.empty()         ? ""
+                 : counter == "valgrind" ? " (counted under valgrind)"
+                                         : " (counted by the " + counter + ")");
   return "growth: seed " + std::to_string(options.seed) + ", " +
-         text::count_of(static_cast<unsigned long long>(options.runs), "run", "runs") +
-         " a point, noise floor " + time_text(floor) +
-         (reader > 0 ? " (a program that reads the input and exits: " + time_text(reader) + ")"
+         text::count_of(static_cast<unsigned long long>(options.runs), "run", "runs") + " a point" +
+         cost + ", noise floor " + cost_text(options.cost, floor) +
+         (reader > 0 ? " (a program that reads the input and exits: " +
+                           cost_text(options.cost, reader) + ")"
                      : "") +
          "\n";
 }
@@ -118,17 +141,20 @@ std::string tables(const growth_options& options, const std::vector<program_summ
   for (std::size_t p = 0; p < summaries.size(); ++p) {
     const program_summary& summary = summaries[p];
     const std::string& name = options.programs[p];
-    const std::string own_floor =
-        summary.floor > floor ? " (floor " + time_text(summary.floor) + ": twice its fastest point)"
-                              : "";
+    const std::string own_floor = summary.floor > floor
+                                      ? " (floor " + cost_text(options.cost, summary.floor) +
+                                            ": twice its cost on the smallest instance)"
+                                      : "";
     text += "\n" + name + own_floor + ":\n  " + padded("shape", shape_width, false) +
-            "  largest n        time      memory  exponent\n";
+            (options.cost == meter::cost::instructions ? "  largest n      instr."
+                                                       : "  largest n        time") +
+            "      memory  exponent\n";
     for (std::size_t s = 0; s < options.shapes.size(); ++s) {
       const shape_summary& shape = summary.shapes[s];
       std::string row = "  " + padded(options.shapes[s], shape_width, false) + "  ";
       if (shape.largest) {
         row += padded(std::to_string(shape.largest->n), 9, true) + "  " +
-               padded(time_text(shape.largest->figures.seconds), 10, true) + "  " +
+               padded(cost_text(options.cost, shape.largest->figures.cost), 10, true) + "  " +
                padded(memory_text(shape.largest->figures.peak_kib), 10, true) + "  " +
                exponent_cell(shape);
       } else {
@@ -156,9 +182,12 @@ std::string failure_report(const growth_options& options, const found_failure& f
   crosscheck::report_context context{&found.checked, nullptr, options.trees, "", options.save, ""};
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   const std::string& text = found.failed.text;
+  const std::string arguments =
+      instance_gen_arguments(options, found.shape, std::to_string(found.n));
   return "growth: " + found.failed.why.reason + " on " + options.shapes[found.shape] +
          ", n = " + std::to_string(found.n) + " (seed " + std::to_string(options.seed) + ")\n" +
-         "instance as generated, " + crosscheck::size_of(text, options.trees) + ":\n" +
+         "instance as generated, " + crosscheck::size_of(text, options.trees) +
+         (arguments.empty() ? "" : " (instance_gen " + arguments + " writes it again)") + ":\n" +
          crosscheck::shown(text, options.trees) +
          crosscheck::results_text(found.failed.results, found.checked) +
          crosscheck::pictures(text, context);

@@ -21,8 +21,13 @@ std::string memory_text(long long kib);
 // "n^2.01" with `decimals` decimals.
 std::string exponent_text(double exponent, int decimals);
 
-// The first line: the seed, the runs and the noise floor.
-std::string header(const growth_options& options, double floor, double reader);
+// A cost in its unit: a time as time_text, memory as memory_text, instructions as "1.23e+09".
+std::string cost_text(meter::cost cost, double value);
+
+// The first line: the seed, the runs, the cost when it is not CPU time (with the counter of
+// instructions that counted) and the noise floor.
+std::string header(const growth_options& options, double floor, double reader,
+                   const std::string& counter = "");
 
 // The tables and the lines of every program; `floor` is the noise floor, which a program's own
 // floor may pass.

@@ -41,16 +41,12 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
     for (const point& at : result.points) {
       if (at.program != p) continue;
       shape_summary& shape = summary.shapes[at.shape];
-      shape.samples.push_back({static_cast<double>(at.n), at.figures.seconds});
+      shape.samples.push_back({static_cast<double>(at.n), at.figures.cost});
       if (!shape.largest || shape.largest->n < at.n) shape.largest = at;
     }
-    std::optional<double> fastest;
-    for (const point& at : result.points) {
-      if (at.program == p && (!fastest || at.figures.seconds < *fastest)) {
-        fastest = at.figures.seconds;
-      }
-    }
-    summary.floor = std::max(floor, 2 * fastest.value_or(0));
+    // A program slow to start counts only the points where its work outweighs its start.
+    const double start_up = p < result.start_up.size() ? result.start_up[p] : 0;
+    summary.floor = std::max(floor, 2 * start_up);
     for (std::size_t s = 0; s < shapes; ++s) {
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];

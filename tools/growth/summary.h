@@ -21,9 +21,9 @@ struct shape_summary {
 struct program_summary {
   std::vector<shape_summary> shapes;  // in the order of --shape
   std::optional<std::size_t> worst;   // the shape of the highest exponent, or nothing
-  // The floor of its fits: the noise floor, or twice its fastest point when that is higher (a
-  // program that takes long to start, as under a sanitizer, then counts only the points where
-  // its work outweighs its start).
+  // The floor of its fits: the noise floor, or twice its cost on the smallest instance of all
+  // when that is higher (a program that takes long to start, as under a sanitizer, then counts
+  // only the points where its work outweighs its start).
   double floor = 0;
 };
 

@@ -8,6 +8,10 @@
 
 namespace instances {
 
+std::mt19937_64 generator_of_seed(unsigned long long seed) {
+  return std::mt19937_64(seed);
+}
+
 long long uniform(std::mt19937_64& rng, long long low, long long high) {
   return std::uniform_int_distribution<long long>(low, high)(rng);
 }

@@ -76,6 +76,10 @@ std::string make_word(alphabet kind, int length, word_order order, std::mt19937_
 // A uniform integer in [low, high].
 long long uniform(std::mt19937_64& rng, long long low, long long high);
 
+// The generator of the one instance of a seed: instance_gen's, and growth's for each shape and
+// size, so that the same seed, shape and size give the same instance in both.
+std::mt19937_64 generator_of_seed(unsigned long long seed);
+
 // An inclusive range of integers, written "LOW..HIGH", or "VALUE" for a single value.
 struct int_range {
   long long low = 0;

@@ -55,6 +55,11 @@ struct child_result {
   // execs, which for a child started by vfork is the caller's.
   double cpu_seconds = 0;
   long long peak_kib = 0;
+  // The time from the start until the process was reaped (with own_peak_memory, the program's).
+  double wall_seconds = 0;
+  // The user-space instructions the program retired, with count_instructions; -1 otherwise, or
+  // when the counter could not be opened.
+  long long instructions = -1;
 };
 
 // The process groups of the children that are running, so that another thread can end them:
@@ -130,6 +135,13 @@ struct child_options {
   // it ended. The program's peak then does not include this process's memory. The launcher is
   // entered before main in every executable that links this runner.
   bool own_peak_memory = false;
+  // With own_peak_memory: the launcher counts the program's user-space instructions with the
+  // kernel's hardware counter (see instruction_counter.h) ...
+  bool count_instructions = false;
+  // ... and kills the program once its threads have taken this many seconds of CPU time (0: no
+  // such limit), which is then timed_out too. The CPU time of a child of the program counts
+  // only in the figures after the child has ended; timeout_seconds stays the wall-clock limit.
+  double cpu_timeout_seconds = 0;
 };
 
 // The program that a name without a / stands for, as a shell looks it up: the first regular file

@@ -1,13 +1,8 @@
-#include "tools/process/child_process.h"
-
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "tools/process/child_process.h"
+#include "tools/process/cpu_time.h"
+#include "tools/process/launcher.h"
 
 extern char** environ;
 
@@ -33,85 +31,6 @@ std::string cause(const char* what, int error) {
 void close_if_open(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
-}
-
-// The launcher of own_peak_memory. Its arguments after the mark: the descriptor that reports a
-// start failure (an error number), the one that takes the program's resource usage, the
-// address-space limit in bytes or "-", then the program's path and its argv.
-constexpr const char* launcher_mark = "--process-launcher:own-peak-memory";
-
-struct usage_report {
-  long long cpu_microseconds;
-  long long peak_kib;
-};
-
-void write_all(int fd, const void* data, std::size_t size) {
-  while (write(fd, data, size) < 0 && errno == EINTR) {
-  }
-}
-
-// The user and system time of a resource usage, in microseconds.
-long long microseconds_of_cpu(const rusage& usage) {
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-         usage.ru_stime.tv_usec;
-}
-
-[[noreturn]] void run_launcher(char** argv) {
-  const int report = std::atoi(argv[2]);
-  const int usage_fd = std::atoi(argv[3]);
-  const bool limited = std::strcmp(argv[4], "-") != 0;
-  const rlim_t bytes = limited ? std::strtoull(argv[4], nullptr, 10) : 0;
-  fcntl(report, F_SETFD, FD_CLOEXEC);
-  fcntl(usage_fd, F_SETFD, FD_CLOEXEC);
-  const pid_t launcher = getpid();
-  const pid_t program = fork();
-  if (program == 0) {
-    int error = 0;
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != launcher) _exit(127);
-    const rlimit limit{bytes, bytes};
-    if (limited && setrlimit(RLIMIT_AS, &limit) != 0) error = errno;
-    if (error == 0) {
-      execve(argv[5], argv + 6, environ);
-      error = errno;
-    }
-    write_all(report, &error, sizeof error);
-    _exit(127);
-  }
-  if (program < 0) {
-    const int error = errno;
-    write_all(report, &error, sizeof error);
-    _exit(127);
-  }
-  close(report);
-  int status = 0;
-  rusage usage{};
-  while (wait4(program, &status, 0, &usage) < 0) {
-    if (errno != EINTR) _exit(127);
-  }
-  const usage_report figures{microseconds_of_cpu(usage), usage.ru_maxrss};
-  write_all(usage_fd, &figures, sizeof figures);
-  if (WIFSIGNALED(status)) {
-    // Ends by the same signal, without leaving a core of its own.
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    const int s = WTERMSIG(status);
-    signal(s, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, s);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(s);
-    _exit(128 + s);
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-}
-
-// Before main (and before the other static constructors), so that the launcher runs nothing of
-// the executable it is.
-__attribute__((constructor(101))) void launcher_at_start(int argc, char** argv, char**) {
-  if (argc >= 7 && argv != nullptr && std::strcmp(argv[1], launcher_mark) == 0) {
-    run_launcher(argv);
-  }
 }
 
 // In the child, between vfork and exec: only calls that are safe there. Reports the error
@@ -213,20 +132,6 @@ bool has_ended(pid_t child) {
          info.si_pid == child;
 }
 
-// The children of every thread of this process.
-std::vector<pid_t> children_of_this_process() {
-  std::vector<pid_t> children;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (const dirent* task = readdir(tasks)) {
-      if (task->d_name[0] == '.') continue;
-      std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
-      for (pid_t pid = 0; list >> pid;) children.push_back(pid);
-    }
-    closedir(tasks);
-  }
-  return children;
-}
-
 }  // namespace
 
 void stream_capture::add(const char* bytes, std::size_t count, std::size_t keep) {
@@ -235,115 +140,6 @@ void stream_capture::add(const char* bytes, std::size_t count, std::size_t keep)
   }
   if (kept.size() < keep) kept.append(bytes, std::min(count, keep - kept.size()));
   size += count;
-}
-
-void child_groups::cut_above(long long tag) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  cut_ = std::min(cut_, tag);
-  for (entry& e : running_) {
-    if (!below_cut(e.tag) && !e.killed && !e.ended) {
-      kill(-e.group, SIGKILL);
-      e.killed = true;
-    }
-  }
-}
-
-void child_groups::reset() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  cut_ = LLONG_MAX;
-}
-
-void child_groups::stop_all() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  stopped_ = true;
-  for (entry& e : running_) {
-    if (!e.killed && !e.ended) kill(-e.group, SIGKILL);
-    e.killed = true;
-  }
-}
-
-bool child_groups::stopped() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return stopped_;
-}
-
-void child_groups::add_started(pid_t group, long long tag) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const bool keep = below_cut(tag);
-  if (!keep) kill(-group, SIGKILL);
-  running_.push_back({group, tag, !keep, false});
-}
-
-bool child_groups::finish(pid_t group) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  for (entry& e : running_) {
-    if (e.group == group) {
-      e.ended = true;
-      return e.killed;
-    }
-  }
-  return false;
-}
-
-void child_groups::remove(pid_t group) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                [group](const entry& e) { return e.group == group; }),
-                 running_.end());
-}
-
-void child_groups::end_orphans() {
-  const std::unique_lock<std::shared_mutex> no_start(starting_);
-  std::vector<pid_t> known;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    for (const entry& e : running_) known.push_back(e.group);
-  }
-  for (const pid_t pid : children_of_this_process()) {
-    if (std::find(known.begin(), known.end(), pid) != known.end()) continue;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, WNOHANG);
-  }
-}
-
-child_input::child_input() {
-  fd_ = memfd_create("child-input", MFD_CLOEXEC);
-}
-
-child_input::~child_input() {
-  if (fd_ >= 0) close(fd_);
-}
-
-int child_input::set(const std::string& content) {
-  if (fd_ < 0) return EBADF;
-  if (ftruncate(fd_, 0) != 0) return errno;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t written =
-        pwrite(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return written < 0 ? errno : ENOSPC;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-std::string find_in_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t start = 0;;) {
-    const std::size_t end = folders.find(':', start);
-    std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
 }
 
 child_result run_child(const std::string& path, const child_options& options) {
@@ -378,13 +174,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   // The launcher's arguments come first (see run_launcher), the program's path as its name.
   std::vector<std::string> launcher_args;
   if (options.own_peak_memory) {
-    launcher_args = {
-        path,
-        launcher_mark,
-        std::to_string(report_pipe[1]),
-        std::to_string(usage_pipe[1]),
-        options.address_space_limit ? std::to_string(*options.address_space_limit) : "-",
-        path};
+    launcher_args = launcher_arguments(path, report_pipe[1], usage_pipe[1], options);
   }
   std::vector<char*> argv;
   for (const std::string& arg : launcher_args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -498,6 +288,7 @@ child_result run_child(const std::string& path, const child_options& options) {
   if (options.groups != nullptr) options.groups->remove(child);
   result.cpu_seconds = static_cast<double>(microseconds_of_cpu(usage)) / 1e6;
   result.peak_kib = usage.ru_maxrss;
+  result.wall_seconds = std::chrono::duration<double>(clock::now() - now).count();
   if (options.own_peak_memory) {
     // The launcher wrote the program's figures before it ended; a launcher that was killed
     // wrote none, and its own stand.
@@ -505,46 +296,15 @@ child_result run_child(const std::string& path, const child_options& options) {
     if (read(usage_pipe[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures)) {
       result.cpu_seconds = static_cast<double>(figures.cpu_microseconds) / 1e6;
       result.peak_kib = figures.peak_kib;
+      result.wall_seconds = static_cast<double>(figures.wall_nanoseconds) / 1e9;
+      result.instructions = figures.instructions;
+      if (figures.cpu_limit_passed) result.timed_out = true;
     }
     close_if_open(usage_pipe[0]);
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
-}
-
-int open_standard_descriptors() {
-  int closed = 0;
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    closed |= 1 << fd;
-    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null >= 0 && null != fd) {
-      dup2(null, fd);
-      close(null);
-    }
-  }
-  return closed;
-}
-
-void adopt_orphans() {
-  prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-}
-
-void end_strays() {
-  // A killed child's own children come to this process in turn: repeat until none is left.
-  for (int round = 0; round < 1000; ++round) {
-    const std::vector<pid_t> children = children_of_this_process();
-    if (children.empty()) return;
-    for (const pid_t pid : children) {
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-    }
-    for (const pid_t pid : children) {
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
 }
 
 }  // namespace process

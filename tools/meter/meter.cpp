@@ -1,0 +1,67 @@
+#include "tools/meter/meter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/meter/valgrind.h"
+#include "tools/process/instruction_counter.h"
+
+namespace meter {
+
+meter::meter(cost what) : what_(what) {
+  if (what != cost::instructions) return;
+  const char* forced = std::getenv("STAR_METER_COUNTER");
+  const std::string choice = forced != nullptr ? forced : "";
+  if (choice != "valgrind" && (choice == "hardware" || process::instruction_counter_works())) {
+    if (process::instruction_counter_works()) {
+      counter_ = counter::hardware;
+      return;
+    }
+    problem_ = "the hardware counter of instructions cannot be opened here";
+    return;
+  }
+  valgrind_ = std::make_unique<valgrind_counter>();
+  if (valgrind_->problem().empty()) {
+    counter_ = counter::valgrind;
+    return;
+  }
+  problem_ = (choice == "valgrind" ? "" : "no hardware counter of instructions, and ") +
+             valgrind_->problem();
+}
+
+meter::~meter() = default;
+
+std::string meter::counter_name() const {
+  switch (counter_) {
+    case counter::hardware:
+      return "hardware counter";
+    case counter::valgrind:
+      return "valgrind";
+    case counter::none:
+      break;
+  }
+  return "";
+}
+
+process::child_result meter::run(const std::string& path, process::child_options options) const {
+  options.own_peak_memory = true;
+  options.count_instructions = counter_ == counter::hardware;
+  return counter_ == counter::valgrind ? valgrind_->run(path, options)
+                                       : process::run_child(path, options);
+}
+
+double meter::value(const process::child_result& r) const {
+  switch (what_) {
+    case cost::cpu:
+      return r.cpu_seconds;
+    case cost::instructions:
+      return static_cast<double>(r.instructions);
+    case cost::memory:
+      return static_cast<double>(r.peak_kib);
+    case cost::wall:
+      break;
+  }
+  return r.wall_seconds;
+}
+
+}  // namespace meter
