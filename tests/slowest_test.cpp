@@ -207,7 +207,7 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
   EXPECT_GT(most_legs(found.tree.parents), shapes_most) << r.out.kept;
 
   const std::string copy = folder.read("search.json");
-  for (const char* key : {"{\"cost\": \"cpu\", \"counter\": \"cpu time\", \"n\": 40,",
+  for (const char* key : {"{\"cost\": \"cpu\", \"counter\": \"rusage\", \"n\": 40,",
                           "\"shapes\": [{\"shape\": \"random\", \"cost\": ",
                           "{\"shape\": \"relabelled\", \"cost\": ", "\"found\": {\"cost\": ",
                           "\"instance\": \"40 3\\n", "\"history\": [{\"evaluation\": 1, "}) {
@@ -225,7 +225,7 @@ TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
         {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--alphabet", "abc",
          "--cost", "instructions", "--evaluations", "24", "--jobs", jobs, "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-    EXPECT_NE(r.out.kept.find("counted by valgrind"), std::string::npos) << r.out.kept;
+    EXPECT_NE(r.out.kept.find("counted by "), std::string::npos) << r.out.kept;
     reports.push_back(r.out.kept);
   }
   EXPECT_EQ(reports[0], reports[1]);

@@ -44,10 +44,10 @@ bool print(const std::string& text) {
 
 // The files of a search that ended: the instance, the JSON copy, the plot and the graph.
 bool write_files(const slowest_options& options, const search_result& result,
-                 process::child_groups* groups) {
+                 const meter::meter& counter, process::child_groups* groups) {
   const std::string found = result.best.text();
   if (!options.save.empty() && !write_output(options.save, found)) return false;
-  if (!options.json.empty() && !write_output(options.json, json_report(options, result))) {
+  if (!options.json.empty() && !write_output(options.json, json_report(options, result, counter))) {
     return false;
   }
   if (!options.dot.empty() &&
@@ -77,6 +77,14 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   crosscheck::fit_jobs_to_open_files(options.jobs, "slowest");
   if (!instances_fit(options)) return 2;
   if (!outputs_writable(options)) return 2;
+  // Before anything runs: a cost that cannot be measured here is a usage error.
+  const meter::meter counter(options.cost);
+  if (!counter.problem().empty()) {
+    std::fprintf(stderr, "slowest: --cost %s: %s\n",
+                 std::string(meter::cost_names[static_cast<int>(options.cost)]).c_str(),
+                 counter.problem().c_str());
+    return 2;
+  }
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = drawing::locale_is_utf8();
 
@@ -85,7 +93,11 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   crosscheck::watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
   process::adopt_orphans();
-  settings.timeout = options.timeout;
+  // The limit counts the program's CPU time, but under --cost wall the clock; a program that
+  // waits meets the backstop on the clock.
+  settings.timeout =
+      options.cost == meter::cost::wall ? options.timeout : timeout_backstop * options.timeout;
+  settings.cpu_timeout = options.cost == meter::cost::wall ? 0 : options.timeout;
   settings.groups = &groups;
   settings.own_peak_memory = true;
   if (options.memory_mib > 0) {
@@ -98,18 +110,18 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
     return 2;
   }
   progress_line progress(!options.quiet, options);
-  const search_result result =
-      from.cancelled
-          ? search_result{}
-          : search(options, settings, from, [&progress](long long done, double best, double shape) {
-              progress.update(done, best, shape);
-            });
+  const search_result result = from.cancelled
+                                   ? search_result{}
+                                   : search(options, settings, counter, from,
+                                            [&progress](long long done, double best, double shape) {
+                                              progress.update(done, best, shape);
+                                            });
   progress.finish();
   if (!result.problem.empty()) {
     std::fprintf(stderr, "slowest: %s\n", result.problem.c_str());
     return 2;
   }
-  if (!print(header(options))) return 2;
+  if (!print(header(options, counter))) return 2;
   if (result.failure) {
     std::string saved;
     const int status = report_failure(options, result, utf8, saved);
@@ -125,7 +137,7 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
     }
     return crosscheck::interrupted_status();
   }
-  return write_files(options, result, &groups) ? 0 : 2;
+  return write_files(options, result, counter, &groups) ? 0 : 2;
 }
 
 }  // namespace

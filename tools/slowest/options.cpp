@@ -12,7 +12,6 @@
 
 #include "tools/generator/command_line.h"
 #include "tools/instances/instance_options.h"
-#include "tools/process/child_process.h"
 
 namespace slowest {
 namespace {
@@ -94,11 +93,6 @@ bool check_combination(const CLI::App& app, slowest_options& options, const std:
     }
   }
   if (!options.dot.empty() && !options.trees) return usage_error("--dot applies to --family tree");
-  if (options.cost == cost_kind::instructions && process::find_in_path("valgrind").empty()) {
-    return usage_error(
-        "--cost instructions cannot be measured on this machine: no hardware counter is used "
-        "and valgrind is not on the PATH");
-  }
   return true;
 }
 
@@ -158,9 +152,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   std::string cost = "cpu";
   app.add_option("--cost", cost,
                  "what is maximised: cpu (CPU seconds, the median of --runs runs), instructions "
-                 "(counted by valgrind), memory (peak resident KiB) or wall (elapsed seconds, "
-                 "the median of --runs runs)")
-      ->check(CLI::IsMember(std::vector<std::string>(std::begin(cost_names), std::end(cost_names))))
+                 "(retired in user space, by the hardware counter, else under valgrind), memory "
+                 "(peak resident KiB) or wall (elapsed seconds, the median of --runs runs)")
+      ->check(CLI::IsMember(
+          std::vector<std::string>(std::begin(meter::cost_names), std::end(meter::cost_names))))
       ->default_str(cost);
   instances::add_integer_option(app, "--runs", options.runs, 1, 1000,
                                 "runs of the first program on each instance under --cost cpu or "
@@ -172,8 +167,9 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
                                 "that passes them)")
       ->default_str("");
   instances::add_seconds_option(app, "--timeout", options.timeout, 0.001, 1e9,
-                                "seconds a program may take on one instance; passing it is a "
-                                "failure");
+                                "CPU seconds a program may take on one instance (elapsed "
+                                "seconds under --cost wall, and 3 times as many elapsed seconds "
+                                "otherwise); passing it is a failure");
   options.jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
   instances::add_integer_option(app, "--jobs", options.jobs, 1, 1024,
                                 "instances measured at once (default: the online cores); the "
@@ -217,9 +213,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
       options.kind = static_cast<instances::alphabet>(i);
     }
   }
-  for (std::size_t i = 0; i < std::size(cost_names); ++i) {
-    if (cost_names[i] == cost) options.cost = static_cast<cost_kind>(i);
-  }
+  options.cost = *meter::cost_named(cost);
   if (!check_combination(app, options, family, generator_command)) return 2;
   if ((closed_descriptors & (1 << STDOUT_FILENO)) != 0) {
     std::fputs("slowest: cannot write the result: standard output is closed\n", stderr);

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "tools/instances/instances.h"
+#include "tools/meter/cost.h"
 
 namespace slowest {
 
-// What is maximised: the first program's CPU time, instructions, peak memory or elapsed time.
-enum class cost_kind { cpu, instructions, memory, wall };
-inline constexpr const char* cost_names[] = {"cpu", "instructions", "memory", "wall"};
+// A wall-clock limit of this many times --timeout backs up the CPU-time limit, for a program
+// that waits.
+inline constexpr double timeout_backstop = 3;
 
 struct slowest_options {
   std::vector<std::string> programs;  // as given; the first one's cost is maximised
@@ -26,7 +27,7 @@ struct slowest_options {
   instances::alphabet kind = instances::alphabet::letters;
   std::vector<std::string> generator_words;  // the user's generator, split into words, or empty
   unsigned long long seed = 1;
-  cost_kind cost = cost_kind::cpu;
+  meter::cost cost = meter::cost::cpu;  // what is maximised
   long long runs = 3;  // runs of the first program per evaluation under cpu and wall
   long long evaluations = 2000;
   double time = 0;  // --time, 0 when not given

@@ -84,10 +84,12 @@ bool write_output(const std::string& path, const std::string& content) {
   return false;
 }
 
-std::string json_report(const slowest_options& options, const search_result& result) {
-  std::string text = "{\"cost\": " + json_text(cost_names[static_cast<int>(options.cost)]) +
-                     ", \"counter\": " + json_text(counter_name(options.cost)) +
-                     ", \"n\": " + std::to_string(options.n) + ",\n \"shapes\": [";
+std::string json_report(const slowest_options& options, const search_result& result,
+                        const meter::meter& counter) {
+  std::string text =
+      "{\"cost\": " + json_text(std::string(meter::cost_names[static_cast<int>(options.cost)])) +
+      ", \"counter\": " + json_text(counter_name(counter)) +
+      ", \"n\": " + std::to_string(options.n) + ",\n \"shapes\": [";
   for (std::size_t i = 0; i < result.shapes.size(); ++i) {
     text += std::string(i == 0 ? "" : ", ") + "{\"shape\": " + json_text(result.shapes[i].name) +
             ", \"cost\": " + number(result.shapes[i].cost) + "}";
@@ -105,9 +107,9 @@ std::string json_report(const slowest_options& options, const search_result& res
 }
 
 std::string plot_script(const slowest_options& options, const search_result& result) {
-  const std::string unit = options.cost == cost_kind::instructions ? "instructions"
-                           : options.cost == cost_kind::memory     ? "peak KiB"
-                                                                   : "seconds";
+  const std::string unit = options.cost == meter::cost::instructions ? "instructions"
+                           : options.cost == meter::cost::memory     ? "peak KiB"
+                                                                     : "seconds";
   std::string script =
       "set encoding utf8\n"
       "set terminal svg size 900,600 dynamic font \"sans,13\" background \"white\"\n"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/meter/meter.h"
 #include "tools/process/child_process.h"
 #include "tools/slowest/options.h"
 #include "tools/slowest/search.h"
@@ -17,7 +18,8 @@ bool outputs_writable(const slowest_options& options);
 bool write_output(const std::string& path, const std::string& content);
 
 // The --json copy of the search.
-std::string json_report(const slowest_options& options, const search_result& result);
+std::string json_report(const slowest_options& options, const search_result& result,
+                        const meter::meter& counter);
 
 // The gnuplot script that draws the best cost against evaluations, the search's line and one
 // line per shape.

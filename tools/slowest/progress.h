@@ -21,7 +21,7 @@ class progress_line {
   bool enabled_;
   bool terminal_;
   long long total_;
-  cost_kind cost_;
+  meter::cost cost_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point next_{};
 };

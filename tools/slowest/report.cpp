@@ -39,14 +39,14 @@ constexpr double shrink_seconds = 60;
 
 }  // namespace
 
-std::string header(const slowest_options& options) {
+std::string header(const slowest_options& options, const meter::meter& counter) {
   std::string family = options.trees ? "trees of n = " + std::to_string(options.n) + " vertices"
                                      : "words of n = " + std::to_string(options.n) + " bytes";
   if (options.trees && options.generator_words.empty()) {
     family += options.k_is_n ? ", K = n" : ", K = " + instances::range_text(options.k);
   }
   return "slowest: " + options.programs[0] + " on " + family + ", seed " +
-         std::to_string(options.seed) + "\ncost: " + counter_text(options) + "\n";
+         std::to_string(options.seed) + "\ncost: " + counter_text(options, counter) + "\n";
 }
 
 int slowest_shape(const search_result& result) {

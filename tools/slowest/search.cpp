@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <thread>
@@ -31,10 +32,10 @@ struct candidate {
 };
 
 // Measures the candidates on `meters.size()` threads at once; each takes the next one in order.
-void measure_all(std::vector<candidate>& batch, std::vector<std::unique_ptr<meter>>& meters,
+void measure_all(std::vector<candidate>& batch, std::vector<std::unique_ptr<evaluator>>& meters,
                  long long first_tag) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&](meter& own) {
+  const auto work = [&](evaluator& own) {
     for (std::size_t i; (i = next.fetch_add(1)) < batch.size();) {
       batch[i].result = own.evaluate(batch[i].text, first_tag + static_cast<long long>(i));
       if (batch[i].result.what == evaluation::outcome::failed &&
@@ -61,14 +62,14 @@ std::string word_bytes(const slowest_options& options, const starts& from) {
 class searcher {
  public:
   searcher(const slowest_options& options, const crosscheck::check_settings& settings,
-           const starts& from, const progress_callback& progress)
+           const meter::meter& counter, const starts& from, const progress_callback& progress)
       : options_(options),
         from_(from),
         progress_(progress),
         bytes_(word_bytes(options, from)),
         weights_(mutation_count(options.trees), 1.0) {
     for (long long j = 0; j < options.jobs; ++j) {
-      meters_.push_back(std::make_unique<meter>(options, settings));
+      meters_.push_back(std::make_unique<evaluator>(options, settings, counter));
     }
     if (options.time > 0) {
       deadline_ = std::chrono::steady_clock::now() +
@@ -134,13 +135,13 @@ class searcher {
     if (instances::uniform(rng, 0, 1) == 0) {
       std::size_t costliest = 0;
       for (std::size_t i = 1; i < population_.size(); ++i) {
-        if (population_[i].cost > population_[costliest].cost) costliest = i;
+        if (above(population_[i].cost, population_[costliest].cost)) costliest = i;
       }
       return costliest;
     }
     const auto a = static_cast<std::size_t>(instances::uniform(rng, 0, last));
     const auto b = static_cast<std::size_t>(instances::uniform(rng, 0, last));
-    return population_[a].cost >= population_[b].cost ? a : b;
+    return above(population_[b].cost, population_[a].cost) ? b : a;
   }
 
   // Measures the batch and takes its results in order; false when the search ends here.
@@ -166,7 +167,7 @@ class searcher {
         for (const start& s : from_.points) {
           if (s.shape && s.name == c.from) result_.shapes.push_back({s.name, e.cost});
         }
-      } else if (e.cost > population_[c.parent].cost) {
+      } else if (above(e.cost, population_[c.parent].cost)) {
         weights_[c.kind] += 1;
       } else {
         c.target = population_[c.parent].target;
@@ -186,7 +187,7 @@ class searcher {
   // when measured again it still beats the best by more than the noise.
   void consider(candidate& c, bool starting) {
     evaluation& e = c.result;
-    if (result_.best_cost >= 0 && e.cost <= result_.best_cost) return;
+    if (result_.best_cost >= 0 && !above(e.cost, result_.best_cost)) return;
     if (noisy(options_.cost) && !starting && result_.best_cost >= 0) {
       meters_[0]->measure_again(c.text, e, tag_++);
       if (e.what == evaluation::outcome::cancelled) {
@@ -217,21 +218,30 @@ class searcher {
       population_.push_back(std::move(entry));
       return;
     }
-    auto cheapest =
-        std::min_element(population_.begin(), population_.end(),
-                         [](const member& a, const member& b) { return a.cost < b.cost; });
-    if (c.result.cost >= cheapest->cost) *cheapest = std::move(entry);
+    auto cheapest = std::min_element(
+        population_.begin(), population_.end(),
+        [this](const member& a, const member& b) { return above(b.cost, a.cost); });
+    if (!above(cheapest->cost, c.result.cost)) *cheapest = std::move(entry);
   }
 
   // How much a candidate must beat the best by, when measured again, under a cost that varies.
   static constexpr double noise_margin = 0.03;
+  // Under a count (instructions, memory), costs this close are equal: a hardware counter moves
+  // by some hundred instructions from run to run, and the choices must not depend on that, so
+  // that the instance found is the same for any --jobs. Ties go to the earlier in order.
+  static constexpr double count_tolerance = 1e-3;
+
+  // Whether cost `a` exceeds `b` by more than the counter's own spread.
+  bool above(double a, double b) const {
+    return noisy(options_.cost) ? a > b : a > b + std::abs(b) * count_tolerance;
+  }
 
   const slowest_options& options_;
   const starts& from_;
   const progress_callback& progress_;
   const std::string bytes_;
   std::vector<double> weights_;
-  std::vector<std::unique_ptr<meter>> meters_;
+  std::vector<std::unique_ptr<evaluator>> meters_;
   std::vector<member> population_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   search_result result_;
@@ -241,8 +251,9 @@ class searcher {
 }  // namespace
 
 search_result search(const slowest_options& options, const crosscheck::check_settings& settings,
-                     const starts& from, const progress_callback& progress) {
-  searcher s(options, settings, from, progress);
+                     const meter::meter& counter, const starts& from,
+                     const progress_callback& progress) {
+  searcher s(options, settings, counter, from, progress);
   return s.run();
 }
 

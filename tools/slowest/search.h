@@ -48,7 +48,9 @@ struct search_result {
 // Called after each batch with the evaluations so far, the best cost and the slowest shape's.
 using progress_callback = std::function<void(long long, double, double)>;
 
+// Searches with the programs of `settings`, the first one's cost measured by `counter`.
 search_result search(const slowest_options& options, const crosscheck::check_settings& settings,
-                     const starts& from, const progress_callback& progress);
+                     const meter::meter& counter, const starts& from,
+                     const progress_callback& progress);
 
 }  // namespace slowest
