@@ -47,7 +47,14 @@ MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3
          (re.compile(r"n\^[0-9]+\.[0-9]+"), "n^#"),
          (re.compile(r"(: n = )\d+( measured, about )\d+"), r"\1#\2#"),
          (re.compile(r'("seconds": )[0-9.]+(, "peak_kib": )\d+'), r"\1#\2#"),
-         (re.compile(r'("exponent": )[0-9.]+(, "points": )\d+'), r"\1#\2#")]
+         (re.compile(r'("exponent": )[0-9.]+(, "points": )\d+'), r"\1#\2#"),
+         # slowest: the costs of the table and of the instance found, its ratio to the slowest
+         # shape and the start it descends from, and the counter.
+         (re.compile(r"^(\S+ +)[0-9.]+(e\d+ instructions| m?s| KiB)$"), r"\1#"),
+         (re.compile(r"^(found: )[0-9.]+(e\d+)? (instructions|m?s|KiB), [0-9.]+x the slowest "
+                     r"shape \(\S+\)(, after \d+ evaluations?), from .*$"), r"\1# \3, #x\4, #"),
+         (re.compile(r"(; the slowest is )\S+$"), r"\1#"),
+         (re.compile(r"(, counted by )(the hardware counter|valgrind)$"), r"\1#")]
 
 
 def matches(expected, actual):

@@ -32,7 +32,8 @@ bool noisy(meter::cost cost) {
 std::string counter_text(const slowest_options& options, const meter::meter& counter) {
   std::string text = std::string(meter::description_of(options.cost)) + " of the first program";
   if (options.cost == meter::cost::instructions)
-    return text + ", counted by " + counter.counter_name();
+    return text + ", counted by " + (counter.counting() == meter::counter::hardware ? "the " : "") +
+           counter.counter_name();
   if (noisy(options.cost)) {
     text += ", the median of " +
             text::count_of(static_cast<unsigned long long>(options.runs), "run", "runs");
