@@ -152,6 +152,9 @@ TEST(Slowest, UsageErrorsAreOneLine) {
       {{"--dot", "/tmp/x.dot", "--family", "word"}, "--dot applies to --family tree"},
       {{"--programs", "no_such_program"}, "no_such_program"},
       {{"--n", "2000000000"}, "--n"},
+      // A list of commas alone is refused, and does not take the next option as a program.
+      {{"--programs", ",,"}, "--programs: \",,\" has an empty name in its list"},
+      {{"--shape", "path,"}, "--shape: \"path,\" has an empty name in its list"},
   };
   for (const auto& [extra, expected] : cases) {
     std::vector<std::string> args = {"--family", "tree", "--programs", "tree_count_pairs",

@@ -36,6 +36,21 @@ bool usage_error(const std::string& message) {
   return false;
 }
 
+// The names of a comma-separated list; false after a usage error when one of them is empty.
+bool split_list(const char* option, const std::string& text, std::vector<std::string>& names) {
+  names.clear();
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    names.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (names.back().empty()) {
+      return usage_error(std::string(option) + ": \"" + text + "\" has an empty name in its list");
+    }
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
+
 // The shapes given, each known to the family and given once; every shape when none is given.
 bool check_shapes(slowest_options& options, const std::string& family) {
   const std::vector<std::string> known = predefined_shapes(options.trees);
@@ -62,10 +77,6 @@ bool check_shapes(slowest_options& options, const std::string& family) {
 bool check_combination(const CLI::App& app, slowest_options& options, const std::string& family,
                        const std::string& generator_command) {
   options.trees = family == "tree";
-  for (const std::string& name : options.programs) {
-    if (name.empty()) return usage_error("--programs: an empty name in the list");
-  }
-  if (options.programs.empty()) return usage_error("--programs: the list names no program");
   if (app.count("--generator") > 0) {
     const generators::split_words split = generators::split_command(generator_command);
     if (!split.error.empty()) return usage_error("--generator: " + split.error);
@@ -116,18 +127,18 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
                  "instances: tree (for the tree counters) or word (for the preorder programs)")
       ->required()
       ->check(CLI::IsMember({"tree", "word"}));
-  app.add_option("--programs", options.programs,
+  std::string programs;
+  app.add_option("--programs", programs,
                  "one or more programs, comma-separated: names in the folder of slowest, or paths "
                  "(with a /); the first one's cost is maximised, and all must agree")
       ->required()
-      ->delimiter(',')
       ->type_name("PROGRAM[,...]");
   instances::add_integer_option(app, "--n", options.n, 1, 1 << 30,
                                 "the size of every instance: vertices of a tree, bytes of a word");
-  app.add_option("--shape", options.shapes,
+  std::string shapes;
+  app.add_option("--shape", shapes,
                  "comma-separated starting shapes of the trees, or orders of the words (default: "
                  "every tree shape but arbitrary; every order)")
-      ->delimiter(',')
       ->type_name("SHAPE[,...]");
   instances::add_k_option(
       app, options.k, options.k_is_n,
@@ -214,6 +225,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
     }
   }
   options.cost = *meter::cost_named(cost);
+  // The lists are split here, so that a list of commas alone is refused and never takes the
+  // next option as its value.
+  if (!split_list("--programs", programs, options.programs)) return 2;
+  if (app.count("--shape") > 0 && !split_list("--shape", shapes, options.shapes)) return 2;
   if (!check_combination(app, options, family, generator_command)) return 2;
   if ((closed_descriptors & (1 << STDOUT_FILENO)) != 0) {
     std::fputs("slowest: cannot write the result: standard output is closed\n", stderr);
