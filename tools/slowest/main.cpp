@@ -79,12 +79,7 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   if (!outputs_writable(options)) return 2;
   // Before anything runs: a cost that cannot be measured here is a usage error.
   const meter::meter counter(options.cost);
-  if (!counter.problem().empty()) {
-    std::fprintf(stderr, "slowest: --cost %s: %s\n",
-                 std::string(meter::cost_names[static_cast<int>(options.cost)]).c_str(),
-                 counter.problem().c_str());
-    return 2;
-  }
+  if (!meter::usable(counter, "slowest")) return 2;
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = drawing::locale_is_utf8();
 
@@ -95,14 +90,9 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   process::adopt_orphans();
   // The limit counts the program's CPU time, but under --cost wall the clock; a program that
   // waits meets the backstop on the clock.
-  settings.timeout =
-      options.cost == meter::cost::wall ? options.timeout : timeout_backstop * options.timeout;
-  settings.cpu_timeout = options.cost == meter::cost::wall ? 0 : options.timeout;
+  crosscheck::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
+                             timeout_backstop, options.memory_mib);
   settings.groups = &groups;
-  settings.own_peak_memory = true;
-  if (options.memory_mib > 0) {
-    settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
-  }
 
   const starts from = make_starts(options, &groups);
   if (!from.problem.empty()) {
