@@ -218,6 +218,35 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
   }
 }
 
+// --dot writes the tree found as a Graphviz graph, or drawn when its name ends in .svg; --plot
+// draws the search with gnuplot; both when their programs are on the PATH.
+TEST(Slowest, GraphAndPlotOfTheSearch) {
+  temp_folder folder;
+  const std::string graph = folder.path() + "/found.dot";
+  const process::child_result r =
+      run_slowest({"--family", "tree", "--programs", "tree_count_pairs", "--n", "12",
+                   "--evaluations", "20", "--runs", "1", "--quiet", "--dot", graph});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(folder.read("found.dot").rfind("digraph tree", 0), 0u);
+  if (!process::find_in_path("dot").empty()) {
+    const process::child_result drawn = run_slowest(
+        {"--family", "tree", "--programs", "tree_count_pairs", "--n", "12", "--evaluations", "20",
+         "--runs", "1", "--quiet", "--dot", folder.path() + "/found.svg"});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err.kept;
+    EXPECT_NE(folder.read("found.svg").find("<svg"), std::string::npos);
+  }
+  if (!process::find_in_path("gnuplot").empty()) {
+    const process::child_result plotted = run_slowest(
+        {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--evaluations", "20",
+         "--runs", "1", "--quiet", "--plot", folder.path() + "/search.svg"});
+    ASSERT_EQ(plotted.exit_code, 0) << plotted.err.kept;
+    const std::string svg = folder.read("search.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("search"), std::string::npos);
+    EXPECT_NE(svg.find("constant"), std::string::npos);
+  }
+}
+
 // Under a cost that does not vary, the same seed and evaluations give the same report and
 // instance for any --jobs.
 TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {

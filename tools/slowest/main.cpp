@@ -50,9 +50,12 @@ bool write_files(const slowest_options& options, const search_result& result,
   if (!options.json.empty() && !write_output(options.json, json_report(options, result, counter))) {
     return false;
   }
-  if (!options.dot.empty() &&
-      !write_output(options.dot, drawing::dot_text(result.best.tree.parents))) {
-    return false;
+  if (!options.dot.empty()) {
+    const std::string problem = draw_dot(options, result.best.tree.parents, groups);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "slowest: cannot draw %s: %s\n", options.dot.c_str(), problem.c_str());
+      return false;
+    }
   }
   if (!options.plot.empty()) {
     bool missing = false;

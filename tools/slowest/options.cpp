@@ -197,7 +197,9 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
                  "write the costs of the shapes, the instance found and the history as JSON");
   app.add_option("--plot", options.plot,
                  "draw the best cost against evaluations into this SVG file, with gnuplot");
-  app.add_option("--dot", options.dot, "write the tree found as a Graphviz graph to this file");
+  app.add_option("--dot", options.dot,
+                 "write the tree found as a Graphviz graph to this file, or drawn by Graphviz's "
+                 "dot when its name ends in .svg");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   instances::add_version_flag(app);
   app.footer(

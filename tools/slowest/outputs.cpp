@@ -9,6 +9,7 @@
 
 #include "tools/checking/check.h"
 #include "tools/checking/corpus.h"
+#include "tools/drawing/tree_drawing.h"
 #include "tools/text/quoted.h"
 
 namespace slowest {
@@ -156,6 +157,29 @@ std::string draw_plot(const slowest_options& options, const search_result& resul
            (r.err.empty() ? "" : ": " + text::quoted(r.err.kept, 200, r.err.size));
   }
   const int error = crosscheck::write_file(options.plot, r.out.kept);
+  return error == 0 ? "" : std::strerror(error);
+}
+
+std::string draw_dot(const slowest_options& options, const instances::parent_list& parents,
+                     process::child_groups* groups) {
+  const std::string graph = drawing::dot_text(parents);
+  const std::string& path = options.dot;
+  const bool picture = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+  if (!picture) {
+    const int error = crosscheck::write_file(path, graph);
+    return error == 0 ? "" : std::strerror(error);
+  }
+  const std::string dot = process::find_in_path("dot");
+  if (dot.empty()) return "dot (Graphviz) is not on the PATH";
+  // The graph goes to a file beside the picture for dot to read, and is removed after.
+  const std::string graph_file = path.substr(0, path.size() - 4) + ".dot";
+  if (const int error = crosscheck::write_file(graph_file, graph); error != 0) {
+    return "cannot write " + graph_file + ": " + std::strerror(error);
+  }
+  const drawing::svg_rendering rendering = drawing::render_svg(dot, graph_file, 60, groups);
+  std::remove(graph_file.c_str());
+  if (!rendering.error.empty()) return rendering.error;
+  const int error = crosscheck::write_file(path, rendering.svg);
   return error == 0 ? "" : std::strerror(error);
 }
 

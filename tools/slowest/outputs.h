@@ -30,4 +30,9 @@ std::string plot_script(const slowest_options& options, const search_result& res
 std::string draw_plot(const slowest_options& options, const search_result& result,
                       process::child_groups* groups, bool& missing);
 
+// Writes the tree found to --dot: a Graphviz graph, or with a name ending in .svg the picture
+// that dot (Graphviz) renders from it. The problem, or empty.
+std::string draw_dot(const slowest_options& options, const instances::parent_list& parents,
+                     process::child_groups* groups);
+
 }  // namespace slowest
