@@ -1,13 +1,14 @@
-// Measures how the CPU time of each program grows with n on every shape of a family, and names
-// the shape on which it grows fastest.
+// Measures how the cost of each program (CPU time by default, see --cost) grows with n on every
+// shape of a family, and names the shape on which it grows fastest.
 //   growth --family tree --programs tree_count_bounded,./my_solution --shape star,random,broom
 //          --k 100000 --n 1000..1000000
 //
 // Every shape walks a ladder of sizes from LOW to HIGH (doubling, or finer with --steps); each
-// shape and size has one instance, seeded by the seed, the shape and n. The programs run on it
-// --runs times, taking turns, and must agree as crosscheck asks; a program that passes --timeout
-// is not run on the larger sizes of that shape. The exponent of each program on each shape is the
-// least-squares slope of log time against log n over its points above a noise floor.
+// shape and size has one instance, the one instance_gen writes for the seed, the shape and n.
+// The programs run on it --runs times, taking turns, measured by the cost meter, and must agree
+// as crosscheck asks; a program that passes --timeout is not run on the larger sizes of that
+// shape. The exponent of each program on each shape is the least-squares slope of log cost
+// against log n over its points above a noise floor.
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -105,7 +105,8 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
       "The programs must agree on every instance, as crosscheck asks; the first that fails\n"
       "stops growth, which reports the instance as crosscheck does.\n"
       "Exit status: 0 measured, 1 a program failed or disagreed, 2 a usage error, a program\n"
-      "that cannot be run, a result that cannot be written or no memory left for growth; 130,\n"
+      "that cannot be run, a generator that failed (after the table of the points measured\n"
+      "before), a result that cannot be written or no memory left for growth; 130,\n"
       "143, 129 or 131 after SIGINT, SIGTERM, SIGHUP or SIGQUIT (138, 140 after SIGUSR1,\n"
       "SIGUSR2), after the table of the points measured so far."};
   std::string family;

@@ -73,16 +73,20 @@ sweep_result sweep(const growth_options& options, const std::vector<long long>& 
           made_instance made = make_instance(options, shape, n, &groups);
           if (made.cancelled) return keep_points();
           if (!made.problem.empty()) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (result.generator_problem.empty()) result.generator_problem = made.problem;
+            {
+              const std::lock_guard<std::mutex> lock(mutex);
+              if (result.generator_problem.empty()) result.generator_problem = made.problem;
+            }
             groups.stop_all();
             return keep_points();
           }
           if (round == 0 && !options.save_instances.empty()) {
             const std::string problem = save_instance(options, shape, n, made.text);
             if (!problem.empty()) {
-              const std::lock_guard<std::mutex> lock(mutex);
-              if (result.problem.empty()) result.problem = problem;
+              {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (result.problem.empty()) result.problem = problem;
+              }
               groups.stop_all();
               return keep_points();
             }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "tools/meter/valgrind.h"
 #include "tools/process/instruction_counter.h"
@@ -13,13 +12,15 @@ meter::meter(cost what) : what_(what) {
   if (what != cost::instructions) return;
   const char* forced = std::getenv("STAR_METER_COUNTER");
   const std::string choice = forced != nullptr ? forced : "";
-  if (choice != "valgrind" && (choice == "hardware" || process::instruction_counter_works())) {
+  if (choice != "valgrind") {
     if (process::instruction_counter_works()) {
       counter_ = counter::hardware;
       return;
     }
-    problem_ = "the hardware counter of instructions cannot be opened here";
-    return;
+    if (choice == "hardware") {
+      problem_ = "the hardware counter of instructions cannot be opened here";
+      return;
+    }
   }
   valgrind_ = std::make_unique<valgrind_counter>();
   if (valgrind_->problem().empty()) {
