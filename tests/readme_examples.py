@@ -51,7 +51,15 @@ MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3
          (re.compile(r'("exponent": )[0-9.]+(, "low": )[0-9.-]+(, "high": )[0-9.-]+(, "points": )\d+'),
           r"\1#\2#\3#\4#"),
          (re.compile(r'("base": )[0-9.]+(, "low": )[0-9.]+(, "high": )[0-9.]+(, "points": )\d+'),
-          r"\1#\2#\3#\4#")]
+          r"\1#\2#\3#\4#"),
+         (re.compile(r'("cost": )[0-9.e+-]+'), r"\1#"),
+         # slowest: the costs of the table and of the instance found, its ratio to the slowest
+         # shape and the start it descends from, and the counter.
+         (re.compile(r"^(\S+ +)[0-9.]+(e\d+ instructions| m?s| KiB)$"), r"\1#"),
+         (re.compile(r"^(found: )[0-9.]+(e\d+)? (instructions|m?s|KiB), [0-9.]+x the slowest "
+                     r"shape \(\S+\)(, after \d+ evaluations?), from .*$"), r"\1# \3, #x\4, #"),
+         (re.compile(r"(; the slowest is )\S+$"), r"\1#"),
+         (re.compile(r"(, counted by )(the hardware counter|valgrind)$"), r"\1#")]
 
 
 def matches(expected, actual):

@@ -4,6 +4,18 @@
 #include "common/run_program.h"
 #include "tree/frame.h"
 
+#ifdef TREE_COUNT_PAIRS_SLOW_SPIDERS
+// Tests only: time that grows with the square of the number of v's children that have exactly
+// one child themselves (the legs of a spider centred at v), of which no predefined shape has
+// more than a few below one vertex: a million steps per pair of legs.
+void slow_spider(int v) {
+  long long legs = 0;
+  for (int c : g[v]) legs += g[c].size() == 1 ? 1 : 0;
+  volatile long long sink = 0;
+  for (long long i = 0; i < legs * (legs - 1) / 2 * 1000000; ++i) sink = sink + i;
+}
+#endif
+
 // dp[v].second sums, over all pairs i < j of children, F_i * F_j * (product of D over the other
 // children), where F = dp[c].first and D = dp_full(c). A suffix-product table and one sweep from
 // left to right form that sum without enumerating the pairs.
@@ -13,6 +25,9 @@ void dfs(int v) {
     dfs(c);
     dp[v].first = dp[v].first * dp_full(c) % mod;
   }
+#ifdef TREE_COUNT_PAIRS_SLOW_SPIDERS
+  slow_spider(v);
+#endif
   dp[v].second = 0;
   const std::vector<int>& kids = g[v];
   const int m = static_cast<int>(kids.size());

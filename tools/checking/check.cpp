@@ -15,6 +15,14 @@ bool abnormal(const child_result& r) {
 
 }  // namespace
 
+void set_run_limits(check_settings& settings, bool wall_clock, double timeout, double backstop,
+                    long long memory_mib) {
+  settings.timeout = wall_clock ? timeout : backstop * timeout;
+  settings.cpu_timeout = wall_clock ? 0 : timeout;
+  settings.own_peak_memory = true;
+  if (memory_mib > 0) settings.memory = static_cast<unsigned long long>(memory_mib) << 20;
+}
+
 std::string how_it_ended(const child_result& r, const check_settings& settings) {
   if (r.timed_out && settings.cpu_timeout > 0 && r.cpu_seconds >= settings.cpu_timeout) {
     return "took more than " + text::seconds_text(settings.cpu_timeout) +

@@ -54,6 +54,13 @@ struct check_settings {
   std::function<child_result(const std::string& path, const process::child_options& options)> run;
 };
 
+// Sets the limits of every run: under a cost on the clock (`wall_clock`) the clock counts
+// `timeout`; otherwise the program's CPU time does, with a wall-clock backstop of `backstop` times
+// as much for a program that waits. Runs measure the program's own CPU time and peak memory;
+// `memory_mib` (0: none) limits each run's address space.
+void set_run_limits(check_settings& settings, bool wall_clock, double timeout, double backstop,
+                    long long memory_mib);
+
 // A failing instance with what the programs did on it.
 struct failure {
   std::size_t index = 0;

@@ -143,12 +143,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   const std::vector<long long> sizes = ladder(options.sizes, options.steps);
   // Before anything runs: a cost that cannot be measured here is a usage error.
   const meter::meter meter(options.cost);
-  if (!meter.problem().empty()) {
-    std::fprintf(stderr, "growth: --cost %s: %s\n",
-                 std::string(meter::cost_names[static_cast<int>(options.cost)]).c_str(),
-                 meter.problem().c_str());
-    return 2;
-  }
+  if (!meter::usable(meter, "growth")) return 2;
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = drawing::locale_is_utf8();
 
@@ -159,14 +154,9 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   process::adopt_orphans();
   // The limit counts the program's CPU time, but under --cost wall the clock; a program that
   // waits meets the backstop on the clock.
-  settings.timeout =
-      options.cost == meter::cost::wall ? options.timeout : timeout_backstop * options.timeout;
-  settings.cpu_timeout = options.cost == meter::cost::wall ? 0 : options.timeout;
+  crosscheck::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
+                             timeout_backstop, options.memory_mib);
   settings.groups = &groups;
-  settings.own_peak_memory = true;
-  if (options.memory_mib > 0) {
-    settings.memory = static_cast<unsigned long long>(options.memory_mib) << 20;
-  }
 
   // The noise floor, from a program that reads the first instance and exits.
   progress_line progress(!options.quiet, options.shapes.size() * sizes.size() *

@@ -36,13 +36,6 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// The value of --k: "n", or a range of K within the 32-bit integers.
-std::optional<instances::int_range> k_range(const std::string& text) {
-  const auto range = instances::parse_range(text);
-  if (!range || range->low < INT32_MIN || range->high > INT32_MAX) return std::nullopt;
-  return range;
-}
-
 bool refuse(const std::string& message) {
   std::fprintf(stderr, "growth: %s\n", message.c_str());
   return false;
@@ -150,24 +143,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
                               1, 1 << 30);
   instances::add_integer_option(app, "--steps", options.steps, 1, 16,
                                 "sizes per doubling of n: 2 gives n, 1.41n, 2n, ...");
-  app.add_option_function<std::string>(
-         "--k",
-         [&options](const std::string& text) {
-           options.k_is_n = text == "n";
-           if (!options.k_is_n) options.k = *k_range(text);
-         },
-         "the parameter K of the trees: a range LOW..HIGH or a value, or n for K = n on every "
-         "instance")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            return text == "n" || k_range(text) ? ""
-                                                : "\"" + text +
-                                                      "\" is not n, a 32-bit integer or a range "
-                                                      "LOW..HIGH (LOW <= HIGH)";
-          },
-          "", "K"))
-      ->type_name("K")
-      ->default_str("3");
+  instances::add_k_option(
+      app, options.k, options.k_is_n,
+      "the parameter K of the trees: a range LOW..HIGH or a value, or n for K = n on every "
+      "instance");
   instances::add_integer_option(app, "--leaves", options.leaves, 0, 1 << 30,
                                 "leaves of a broom's star, 0 for n/2");
   std::string alphabet = "letters";

@@ -168,6 +168,33 @@ CLI::Option* add_seconds_option(CLI::App& app, const std::string& name, double& 
       [&value](const std::string& text) { value = *parse_seconds(text); });
 }
 
+CLI::Option* add_k_option(CLI::App& app, int_range& k, bool& k_is_n,
+                          const std::string& description) {
+  const auto k_value = [](const std::string& text) -> std::optional<int_range> {
+    const auto range = parse_range(text);
+    if (!range || range->low < INT32_MIN || range->high > INT32_MAX) return std::nullopt;
+    return range;
+  };
+  return app
+      .add_option_function<std::string>(
+          "--k",
+          [&k, &k_is_n, k_value](const std::string& text) {
+            k_is_n = text == "n";
+            if (!k_is_n) k = *k_value(text);
+          },
+          description)
+      ->check(CLI::Validator(
+          [k_value](std::string& text) -> std::string {
+            return text == "n" || k_value(text) ? ""
+                                                : "\"" + text +
+                                                      "\" is not n, a 32-bit integer or a range "
+                                                      "LOW..HIGH (LOW <= HIGH)";
+          },
+          "", "K"))
+      ->type_name("K")
+      ->default_str(range_text(k));
+}
+
 CLI::Option* add_version_flag(CLI::App& app) {
   return app.set_version_flag(
       "--version", [&app] { return program_name(app) + " " PROJECT_VERSION; },

@@ -41,6 +41,11 @@ CLI::Option* add_integer_option(CLI::App& app, const std::string& name, unsigned
 CLI::Option* add_seconds_option(CLI::App& app, const std::string& name, double& value, double min,
                                 double max, const std::string& description);
 
+// Adds --k as growth and slowest take it: a range LOW..HIGH or a value of 32-bit integers, or
+// "n" (then `k_is_n` is set: K is the size of each instance). `k` holds the default.
+CLI::Option* add_k_option(CLI::App& app, int_range& k, bool& k_is_n,
+                          const std::string& description);
+
 // Adds --version, which prints "<program> <version>" (the program as it was run, without its
 // folder) on standard output and ends the program with status 0.
 CLI::Option* add_version_flag(CLI::App& app);

@@ -1,5 +1,6 @@
 #include "tools/meter/meter.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tools/meter/valgrind.h"
@@ -63,6 +64,13 @@ double meter::value(const process::child_result& r) const {
       break;
   }
   return r.wall_seconds;
+}
+
+bool usable(const meter& m, const char* tool) {
+  if (m.problem().empty()) return true;
+  std::fprintf(stderr, "%s: --cost %s: %s\n", tool,
+               std::string(cost_names[static_cast<int>(m.what())]).c_str(), m.problem().c_str());
+  return false;
 }
 
 }  // namespace meter

@@ -52,4 +52,8 @@ class meter {
   std::unique_ptr<valgrind_counter> valgrind_;
 };
 
+// True when `m` can measure; otherwise false after "TOOL: --cost NAME: problem" on standard
+// error, the usage error that comes before anything runs.
+bool usable(const meter& m, const char* tool);
+
 }  // namespace meter

@@ -1,0 +1,328 @@
+// slowest: its mutations in-process (every mutation of many small trees and words keeps the
+// instance valid and of its size), and slowest as a user runs it: usage errors, the spider
+// variant's worst case found beyond every shape, the same instance for any --jobs under a cost
+// that does not vary, a disagreement reported and shrunk with status 1, a program whose cost
+// does not depend on the instance, the JSON copy, and an interruption.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/crosscheck_support.h"
+#include "tests/process.h"
+#include "tools/slowest/mutation.h"
+#include "tools/slowest/starts.h"
+
+namespace {
+
+using testing_support::program_path;
+using testing_support::script;
+using testing_support::temp_file;
+using testing_support::temp_folder;
+
+process::child_result run_slowest(const std::vector<std::string>& args) {
+  return testing_support::run_tool_guarded("slowest", args);
+}
+
+// The largest number of children with exactly one child each (legs) below one vertex.
+long long most_legs(const instances::parent_list& parents) {
+  const std::size_t n = parents.size() + 1;
+  std::vector<long long> children(n + 1, 0);
+  for (const int p : parents) ++children[static_cast<std::size_t>(p)];
+  std::vector<long long> legs(n + 1, 0);
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    if (children[i + 2] == 1) ++legs[static_cast<std::size_t>(parents[i])];
+  }
+  return *std::max_element(legs.begin(), legs.end());
+}
+
+// Every mutation of every kind, many times over trees of several shapes and every size up to 12:
+// the result is a tree rooted at 1 of the same size and K, and from 8 vertices on, each kind
+// changes some of the trees.
+TEST(SlowestMutations, TreesStayTreesOfTheirSize) {
+  std::mt19937_64 rng(7);
+  for (int n = 1; n <= 12; ++n) {
+    std::vector<bool> changed(slowest::mutation_count(true), false);
+    for (const instances::tree_shape shape :
+         {instances::tree_shape::random, instances::tree_shape::path, instances::tree_shape::star,
+          instances::tree_shape::binary, instances::tree_shape::relabelled}) {
+      for (int round = 0; round < 60; ++round) {
+        crosscheck::instance made;
+        made.tree = {instances::make_tree(shape, n, rng), 5};
+        if (shape == instances::tree_shape::relabelled) {
+          made.tree.parents = instances::relabel(made.tree.parents, rng);
+        }
+        for (std::size_t kind = 0; kind < slowest::mutation_count(true); ++kind) {
+          crosscheck::instance copy = made;
+          slowest::move_target target{round % 3 == 0 ? n : 0};
+          for (int step = 0; step < 4; ++step) {
+            slowest::mutate(copy, kind, "", target, rng);
+            ASSERT_EQ(copy.tree.parents.size(), made.tree.parents.size());
+            ASSERT_EQ(copy.tree.k, 5);
+            ASSERT_TRUE(slowest::is_tree(copy.tree.parents))
+                << slowest::tree_mutation_names[kind] << " on " << copy.text();
+          }
+          changed[kind] = changed[kind] || copy.tree.parents != made.tree.parents;
+        }
+      }
+    }
+    for (std::size_t kind = 0; n >= 8 && kind < changed.size(); ++kind) {
+      EXPECT_TRUE(changed[kind]) << slowest::tree_mutation_names[kind] << ", n = " << n;
+    }
+  }
+}
+
+// A parent sequence with cycles stays a parent sequence of its size: entries within 1..n.
+TEST(SlowestMutations, ParentSequencesKeepTheirEntriesInRange) {
+  std::mt19937_64 rng(3);
+  for (int round = 0; round < 200; ++round) {
+    crosscheck::instance made;
+    made.tree = {instances::make_tree(instances::tree_shape::arbitrary, 9, rng), 3};
+    for (std::size_t kind = 0; kind < slowest::mutation_count(true); ++kind) {
+      slowest::move_target target;
+      slowest::mutate(made, kind, "", target, rng);
+      for (const int p : made.tree.parents) ASSERT_TRUE(p >= 1 && p <= 9) << made.text();
+    }
+  }
+}
+
+// Words keep their length and their bytes within the alphabet, for every mutation.
+TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
+  std::mt19937_64 rng(5);
+  const std::string alphabet = "abc";
+  for (int length = 1; length <= 20; ++length) {
+    std::vector<bool> changed(slowest::mutation_count(false), false);
+    for (int round = 0; round < 40; ++round) {
+      const std::string word = instances::make_word(instances::alphabet::abc, length,
+                                                    instances::word_order::random, rng);
+      for (std::size_t kind = 0; kind < slowest::mutation_count(false); ++kind) {
+        crosscheck::instance made;
+        made.is_tree = false;
+        made.word = word;
+        slowest::move_target target;
+        slowest::mutate(made, kind, alphabet, target, rng);
+        ASSERT_EQ(made.word.size(), word.size());
+        ASSERT_EQ(made.word.find_first_not_of(alphabet), std::string::npos) << made.word;
+        // Reversing, rotating and copying keep the multiset only when they move bytes around.
+        if (kind == 2 || kind == 3) {
+          std::string a = made.word;
+          std::string b = word;
+          std::sort(a.begin(), a.end());
+          std::sort(b.begin(), b.end());
+          ASSERT_EQ(a, b) << slowest::word_mutation_names[kind];
+        }
+        changed[kind] = changed[kind] || made.word != word;
+      }
+    }
+    for (std::size_t kind = 0; length >= 4 && kind < changed.size(); ++kind) {
+      EXPECT_TRUE(changed[kind]) << slowest::word_mutation_names[kind] << ", length " << length;
+    }
+  }
+}
+
+// A generator's text as the search holds it: the tree's parents and K, or the word alone.
+TEST(SlowestStarts, GeneratorTextIsReadAsAnInstance) {
+  crosscheck::instance made;
+  ASSERT_TRUE(slowest::read_instance("4 2\n1 1 2\n", true, made));
+  EXPECT_EQ(made.tree.k, 2);
+  EXPECT_EQ(made.tree.parents, (instances::parent_list{1, 1, 2}));
+  ASSERT_TRUE(slowest::read_instance("  abca\n", false, made));
+  EXPECT_EQ(made.word, "abca");
+  EXPECT_FALSE(slowest::read_instance("4 2\n1 9 2\n", true, made));
+  EXPECT_FALSE(slowest::read_instance("\n", false, made));
+}
+
+// Every usage error is one line from slowest, with status 2, before any run.
+TEST(Slowest, UsageErrorsAreOneLine) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--n", "0"}, "--n"},
+      {{"--evaluations", "0"}, "--evaluations"},
+      {{"--cost", "cycles"}, "--cost"},
+      {{"--shape", "spiral"}, "\"spiral\" is not a shape"},
+      {{"--alphabet", "abc"}, "--alphabet applies to --family word"},
+      {{"--dot", "/tmp/x.dot", "--family", "word"}, "--dot applies to --family tree"},
+      {{"--programs", "no_such_program"}, "no_such_program"},
+      {{"--n", "2000000000"}, "--n"},
+      // A list of commas alone is refused, and does not take the next option as a program.
+      {{"--programs", ",,"}, "--programs: \",,\" has an empty name in its list"},
+      {{"--shape", "path,"}, "--shape: \"path,\" has an empty name in its list"},
+  };
+  for (const auto& [extra, expected] : cases) {
+    std::vector<std::string> args = {"--family", "tree", "--programs", "tree_count_pairs",
+                                     "--quiet"};
+    std::vector<std::string> given = extra;
+    // A later --family or --programs replaces the default one.
+    for (std::size_t i = 0; i + 1 < given.size(); ++i) {
+      const auto at = std::find(args.begin(), args.end(), given[i]);
+      if (at != args.end()) {
+        *(at + 1) = given[i + 1];
+        given.erase(given.begin() + static_cast<long>(i), given.begin() + static_cast<long>(i) + 2);
+        --i;
+      }
+    }
+    args.insert(args.end(), given.begin(), given.end());
+    const process::child_result r = run_slowest(args);
+    EXPECT_EQ(r.exit_code, 2) << expected;
+    EXPECT_TRUE(r.out.empty()) << expected;
+    EXPECT_EQ(r.err.kept.rfind("slowest: ", 0), 0u) << r.err.kept;
+    EXPECT_EQ(std::count(r.err.kept.begin(), r.err.kept.end(), '\n'), 1) << r.err.kept;
+    EXPECT_NE(r.err.kept.find(expected), std::string::npos) << r.err.kept;
+  }
+}
+
+// The variant that is slow on spiders: every predefined shape has few legs below one vertex,
+// and the search finds a tree with more than any of them, which costs more than every shape.
+// The JSON copy holds the shapes, the instance found and the history.
+TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
+  temp_folder folder;
+  const std::string saved = folder.path() + "/worst.txt";
+  const std::string json = folder.path() + "/search.json";
+  const process::child_result r =
+      run_slowest({"--family", "tree", "--programs",
+                   program_path("tree_count_pairs_slow_spiders") + ",tree_count_pairs", "--n", "40",
+                   "--evaluations", "300", "--runs", "1", "--jobs", "2", "--quiet", "--save", saved,
+                   "--json", json});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_TRUE(r.err.empty()) << r.err.kept;
+  EXPECT_NE(r.out.kept.find("x the slowest shape ("), std::string::npos) << r.out.kept;
+  EXPECT_NE(r.out.kept.find("drawing:\n"), std::string::npos) << r.out.kept;
+
+  slowest::slowest_options options;
+  options.n = 40;
+  options.shapes = {"random", "path",   "star", "caterpillar",
+                    "broom",  "binary", "hubs", "relabelled"};
+  long long shapes_most = 0;
+  for (const slowest::start& s : slowest::make_starts(options, nullptr).points) {
+    if (s.shape) shapes_most = std::max(shapes_most, most_legs(s.made.tree.parents));
+  }
+  crosscheck::instance found;
+  ASSERT_TRUE(slowest::read_instance(folder.read("worst.txt"), true, found));
+  ASSERT_EQ(found.tree.parents.size(), 39u);
+  EXPECT_GT(most_legs(found.tree.parents), shapes_most) << r.out.kept;
+
+  const std::string copy = folder.read("search.json");
+  for (const char* key : {"{\"cost\": \"cpu\", \"counter\": \"rusage\", \"n\": 40,",
+                          "\"shapes\": [{\"shape\": \"random\", \"cost\": ",
+                          "{\"shape\": \"relabelled\", \"cost\": ", "\"found\": {\"cost\": ",
+                          "\"instance\": \"40 3\\n", "\"history\": [{\"evaluation\": 1, "}) {
+    EXPECT_NE(copy.find(key), std::string::npos) << key << "\n" << copy;
+  }
+}
+
+// --dot writes the tree found as a Graphviz graph, or drawn when its name ends in .svg; --plot
+// draws the search with gnuplot; both when their programs are on the PATH.
+TEST(Slowest, GraphAndPlotOfTheSearch) {
+  temp_folder folder;
+  const std::string graph = folder.path() + "/found.dot";
+  const process::child_result r =
+      run_slowest({"--family", "tree", "--programs", "tree_count_pairs", "--n", "12",
+                   "--evaluations", "20", "--runs", "1", "--quiet", "--dot", graph});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(folder.read("found.dot").rfind("digraph tree", 0), 0u);
+  if (!process::find_in_path("dot").empty()) {
+    const process::child_result drawn = run_slowest(
+        {"--family", "tree", "--programs", "tree_count_pairs", "--n", "12", "--evaluations", "20",
+         "--runs", "1", "--quiet", "--dot", folder.path() + "/found.svg"});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err.kept;
+    EXPECT_NE(folder.read("found.svg").find("<svg"), std::string::npos);
+  }
+  if (!process::find_in_path("gnuplot").empty()) {
+    const process::child_result plotted = run_slowest(
+        {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--evaluations", "20",
+         "--runs", "1", "--quiet", "--plot", folder.path() + "/search.svg"});
+    ASSERT_EQ(plotted.exit_code, 0) << plotted.err.kept;
+    const std::string svg = folder.read("search.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("search"), std::string::npos);
+    EXPECT_NE(svg.find("constant"), std::string::npos);
+  }
+}
+
+// Under a cost that does not vary, the same seed and evaluations give the same report and
+// instance for any --jobs.
+TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  std::vector<std::string> reports;
+  for (const char* jobs : {"1", "4"}) {
+    const process::child_result r = run_slowest(
+        {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--alphabet", "abc",
+         "--cost", "instructions", "--evaluations", "24", "--jobs", jobs, "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+    EXPECT_NE(r.out.kept.find("counted by "), std::string::npos) << r.out.kept;
+    reports.push_back(r.out.kept);
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+}
+
+// A program whose cost does not depend on the instance: nothing costs more than the shapes.
+TEST(Slowest, ConstantCostFindsNothingBeyondTheShapes) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  const std::string idle = process::find_in_path("true");
+  ASSERT_FALSE(idle.empty());
+  const process::child_result r =
+      run_slowest({"--family", "word", "--programs", idle, "--n", "50", "--cost", "instructions",
+                   "--evaluations", "24", "--jobs", "4", "--quiet"});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_NE(r.out.kept.find("found: no instance cost more than the shapes, after 24 "
+                            "evaluations"),
+            std::string::npos)
+      << r.out.kept;
+}
+
+// Programs that disagree end the search with status 1: the instance as found, then shrunk,
+// and the shrunk one kept in --save.
+TEST(Slowest, DisagreementIsReportedShrunkAndSaved) {
+  temp_folder folder;
+  const std::string saved = folder.path() + "/failure.txt";
+  const process::child_result r =
+      run_slowest({"--family", "tree", "--programs", "tree_count_pairs,wrong_answer", "--n", "30",
+                   "--evaluations", "50", "--quiet", "--save", saved});
+  ASSERT_EQ(r.exit_code, 1) << r.err.kept;
+  EXPECT_NE(r.out.kept.find(" print different outputs on evaluation 1 (seed 1)\n"),
+            std::string::npos)
+      << r.out.kept;
+  EXPECT_NE(r.out.kept.find("instance as found, 30 vertices:\n"), std::string::npos) << r.out.kept;
+  const std::size_t shrunk = r.out.kept.find("instance shrunk from 30 vertices to ");
+  ASSERT_NE(shrunk, std::string::npos) << r.out.kept;
+  const std::string kept = folder.read("failure.txt");
+  EXPECT_NE(r.out.kept.find(kept, shrunk), std::string::npos) << kept;
+}
+
+// An interruption ends every child and prints the best instance so far, with 128 + the signal.
+TEST(Slowest, InterruptionPrintsTheBestSoFar) {
+  temp_file pids;
+  temp_file count;
+  temp_file out;
+  const script hang("echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
+                    ") -ge 30 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
+                    program_path("tree_count_pairs") + "\n");
+  const pid_t slowest = testing_support::start_with_output(
+      {program_path("slowest"), "--family", "tree", "--programs", hang.path(), "--n", "20",
+       "--runs", "1", "--jobs", "2", "--timeout", "200", "--quiet"},
+      out.path());
+  for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(testing_support::pids_in(pids).empty());
+  kill(slowest, SIGINT);
+  int status = 0;
+  waitpid(slowest, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string report = out.read();
+  EXPECT_NE(report.find("\nrandom "), std::string::npos) << report;
+  EXPECT_NE(report.find("instance found, 20 vertices:\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("slowest: interrupted by SIGINT after "), std::string::npos) << report;
+  testing_support::expect_all_gone(pids);
+}
+
+}  // namespace

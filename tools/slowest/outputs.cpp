@@ -1,0 +1,186 @@
+#include "tools/slowest/outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/checking/check.h"
+#include "tools/checking/corpus.h"
+#include "tools/drawing/tree_drawing.h"
+#include "tools/text/quoted.h"
+
+namespace slowest {
+namespace {
+
+// A JSON string: quotes, backslashes, control bytes and bytes above ASCII escaped (a byte above
+// ASCII as the code point of the same number), so that any bytes give valid JSON.
+std::string json_text(const std::string& bytes) {
+  std::string out = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    if (byte < 0x20 || byte >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      out += escaped;
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The folder of a path, for the check that a file can be made in it.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool outputs_writable(const slowest_options& options) {
+  for (const auto& [option, path] :
+       {std::pair<const char*, const std::string&>{"--save", options.save},
+        {"--json", options.json},
+        {"--plot", options.plot},
+        {"--dot", options.dot}}) {
+    if (path.empty()) continue;
+    struct stat info {};
+    int error = 0;
+    if (stat(path.c_str(), &info) == 0) {
+      if (!S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "slowest: %s %s: not a regular file\n", option, path.c_str());
+        return false;
+      }
+      if (access(path.c_str(), W_OK) != 0) error = errno;
+    } else if (errno != ENOENT || access(folder_of(path).c_str(), W_OK | X_OK) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      std::fprintf(stderr, "slowest: %s: cannot write %s: %s\n", option, path.c_str(),
+                   std::strerror(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_output(const std::string& path, const std::string& content) {
+  const int error = crosscheck::write_file(path, content);
+  if (error == 0) return true;
+  std::fprintf(stderr, "slowest: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  return false;
+}
+
+std::string json_report(const slowest_options& options, const search_result& result,
+                        const meter::meter& counter) {
+  std::string text =
+      "{\"cost\": " + json_text(std::string(meter::cost_names[static_cast<int>(options.cost)])) +
+      ", \"counter\": " + json_text(counter_name(counter)) +
+      ", \"n\": " + std::to_string(options.n) + ",\n \"shapes\": [";
+  for (std::size_t i = 0; i < result.shapes.size(); ++i) {
+    text += std::string(i == 0 ? "" : ", ") + "{\"shape\": " + json_text(result.shapes[i].name) +
+            ", \"cost\": " + number(result.shapes[i].cost) + "}";
+  }
+  text += "],\n \"found\": {\"cost\": " + number(result.best_cost) +
+          ", \"by_search\": " + (result.found_by_search ? "true" : "false") +
+          ", \"instance\": " + json_text(result.best.text()) +
+          "},\n \"evaluations\": " + std::to_string(result.evaluations) + ",\n \"history\": [";
+  for (std::size_t i = 0; i < result.history.size(); ++i) {
+    text += std::string(i == 0 ? "" : ", ") +
+            "{\"evaluation\": " + std::to_string(result.history[i].evaluation) +
+            ", \"cost\": " + number(result.history[i].cost) + "}";
+  }
+  return text + "]}\n";
+}
+
+std::string plot_script(const slowest_options& options, const search_result& result) {
+  const std::string unit = options.cost == meter::cost::instructions ? "instructions"
+                           : options.cost == meter::cost::memory     ? "peak KiB"
+                                                                     : "seconds";
+  std::string script =
+      "set encoding utf8\n"
+      "set terminal svg size 900,600 dynamic font \"sans,13\" background \"white\"\n"
+      "set xlabel \"evaluations\"\n"
+      "set ylabel \"best cost (" +
+      unit +
+      ")\"\n"
+      "set key outside right\n"
+      "set grid\n"
+      "$search << EOD\n";
+  for (const history_point& p : result.history) {
+    script += std::to_string(p.evaluation) + " " + number(p.cost) + "\n";
+  }
+  script += std::to_string(result.evaluations) + " " + number(result.best_cost) + "\nEOD\n";
+  script += "plot $search using 1:2 with steps lw 2 title \"search\"";
+  for (const shape_cost& s : result.shapes) {
+    std::string name;
+    for (const char c : s.name) name += c == '"' || c == '\\' ? ' ' : c;
+    script += ", " + number(s.cost) + " with lines dt 2 title \"" + name + "\"";
+  }
+  return script + "\n";
+}
+
+std::string draw_plot(const slowest_options& options, const search_result& result,
+                      process::child_groups* groups, bool& missing) {
+  const std::string gnuplot = process::find_in_path("gnuplot");
+  missing = gnuplot.empty();
+  if (missing) return "";
+  process::child_input input;
+  if (const int error = input.set(plot_script(options, result)); error != 0) {
+    return std::string("cannot hold the plot's script: ") + std::strerror(error);
+  }
+  process::child_options run;
+  run.stdin_fd = input.fd();
+  run.timeout_seconds = 60;
+  run.groups = groups;
+  run.stop_after_bytes = 1 << 26;
+  const process::child_result r = process::run_child(gnuplot, run);
+  if (!r.start_error.empty()) return "cannot run " + gnuplot + ": " + r.start_error;
+  if (r.exit_code != 0 || !r.err.empty() || !r.out.whole()) {
+    crosscheck::check_settings settings;
+    settings.timeout = run.timeout_seconds;
+    return gnuplot + " " + crosscheck::how_it_ended(r, settings) +
+           (r.err.empty() ? "" : ": " + text::quoted(r.err.kept, 200, r.err.size));
+  }
+  const int error = crosscheck::write_file(options.plot, r.out.kept);
+  return error == 0 ? "" : std::strerror(error);
+}
+
+std::string draw_dot(const slowest_options& options, const instances::parent_list& parents,
+                     process::child_groups* groups) {
+  const std::string graph = drawing::dot_text(parents);
+  const std::string& path = options.dot;
+  const bool picture = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+  if (!picture) {
+    const int error = crosscheck::write_file(path, graph);
+    return error == 0 ? "" : std::strerror(error);
+  }
+  const std::string dot = process::find_in_path("dot");
+  if (dot.empty()) return "dot (Graphviz) is not on the PATH";
+  // The graph goes to a file beside the picture for dot to read, and is removed after.
+  const std::string graph_file = path.substr(0, path.size() - 4) + ".dot";
+  if (const int error = crosscheck::write_file(graph_file, graph); error != 0) {
+    return "cannot write " + graph_file + ": " + std::strerror(error);
+  }
+  const drawing::svg_rendering rendering = drawing::render_svg(dot, graph_file, 60, groups);
+  std::remove(graph_file.c_str());
+  if (!rendering.error.empty()) return rendering.error;
+  const int error = crosscheck::write_file(path, rendering.svg);
+  return error == 0 ? "" : std::strerror(error);
+}
+
+}  // namespace slowest

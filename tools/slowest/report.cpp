@@ -1,0 +1,147 @@
+#include "tools/slowest/report.h"
+
+#include <cstdio>
+
+#include "tools/checking/report.h"
+#include "tools/checking/shrinking.h"
+#include "tools/checking/signals.h"
+#include "tools/text/text.h"
+
+namespace slowest {
+namespace {
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+// A ratio as the report shows it: "37x", "1.4x".
+std::string ratio_text(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, ratio >= 10 ? "%.0fx" : "%.1fx", ratio);
+  return text;
+}
+
+// The family within which a failing instance shrinks: every size up to n.
+crosscheck::family_settings shrink_family(const slowest_options& options) {
+  crosscheck::family_settings family;
+  family.trees = options.trees;
+  family.tree.n = {1, options.n};
+  family.tree.k = options.k_is_n || !options.generator_words.empty()
+                      ? instances::int_range{0, options.n}
+                      : options.k;
+  family.word.length = {1, options.n};
+  family.word.kind = options.generator_words.empty() ? options.kind : instances::alphabet::bytes;
+  return family;
+}
+
+// Seconds that shrinking a failure may take.
+constexpr double shrink_seconds = 60;
+
+}  // namespace
+
+std::string header(const slowest_options& options, const meter::meter& counter) {
+  std::string family = options.trees ? "trees of n = " + std::to_string(options.n) + " vertices"
+                                     : "words of n = " + std::to_string(options.n) + " bytes";
+  if (options.trees && options.generator_words.empty()) {
+    family += options.k_is_n ? ", K = n" : ", K = " + instances::range_text(options.k);
+  }
+  return "slowest: " + options.programs[0] + " on " + family + ", seed " +
+         std::to_string(options.seed) + "\ncost: " + counter_text(options, counter) + "\n";
+}
+
+int slowest_shape(const search_result& result) {
+  int worst = -1;
+  for (std::size_t i = 0; i < result.shapes.size(); ++i) {
+    if (worst < 0 || result.shapes[i].cost > result.shapes[static_cast<std::size_t>(worst)].cost) {
+      worst = static_cast<int>(i);
+    }
+  }
+  return worst;
+}
+
+std::string result_text(const slowest_options& options, const search_result& result, bool utf8) {
+  std::size_t width = 8;
+  for (const shape_cost& s : result.shapes) width = std::max(width, s.name.size() + 2);
+  std::string text = "\n" + padded("shape", width) + "cost\n";
+  for (const shape_cost& s : result.shapes) {
+    text += padded(s.name, width) + cost_text(s.cost, options.cost) + "\n";
+  }
+  if (result.best_cost < 0) return text;
+  text += padded("found", width) + cost_text(result.best_cost, options.cost) + "\n\n";
+  const int worst = slowest_shape(result);
+  const std::string evaluations =
+      "after " + text::count_of(static_cast<unsigned long long>(result.evaluations), "evaluation",
+                                "evaluations");
+  const double shape_cost = worst < 0 ? 0 : result.shapes[static_cast<std::size_t>(worst)].cost;
+  if (!result.found_by_search || worst < 0 || result.best_cost <= shape_cost) {
+    text += "found: no instance cost more than the shapes, " + evaluations;
+    if (worst >= 0) {
+      text += "; the slowest is " + result.shapes[static_cast<std::size_t>(worst)].name;
+    }
+    text += "\n";
+  } else {
+    text += "found: " + cost_text(result.best_cost, options.cost) + ", " +
+            (shape_cost > 0 ? ratio_text(result.best_cost / shape_cost) + " the slowest shape ("
+                            : "more than every shape (the slowest ") +
+            result.shapes[static_cast<std::size_t>(worst)].name + "), " + evaluations + ", from " +
+            result.best_from + "\n";
+  }
+  const std::string instance = result.best.text();
+  crosscheck::report_context context{nullptr, nullptr, options.trees, "", "", ""};
+  context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
+  text += "instance found, " + crosscheck::size_of(instance, options.trees) + ":\n" +
+          crosscheck::shown(instance, options.trees) + crosscheck::pictures(instance, context);
+  return text;
+}
+
+int report_failure(const slowest_options& options, const search_result& result, bool utf8,
+                   std::string& saved) {
+  const evaluation& e = *result.failure;
+  const crosscheck::failure& found = e.failed;
+  crosscheck::report_context context{&e.checked, nullptr, options.trees, "", options.save, ""};
+  context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
+  saved = found.text;
+  bool written = crosscheck::print("slowest: " + found.why.reason + " on evaluation " +
+                                   std::to_string(result.evaluations) + " (seed " +
+                                   std::to_string(options.seed) + ")\ninstance as found, " +
+                                   crosscheck::size_of(found.text, options.trees) + ":\n" +
+                                   crosscheck::shown(found.text, options.trees) +
+                                   crosscheck::results_text(found.results, e.checked) +
+                                   crosscheck::pictures(found.text, context));
+  std::fflush(stdout);
+  crosscheck::job_pool pool(static_cast<std::size_t>(options.jobs), e.checked);
+  const auto again = pool.first(
+      1, [&](unsigned long long) { return found.text; }, found.why.reason);
+  if (crosscheck::interrupted_by.load() != 0) {
+    crosscheck::print(crosscheck::interrupted_text("slowest") + " before shrinking\n");
+    return crosscheck::interrupted_status();
+  }
+  if (!again) {
+    written = crosscheck::print(
+                  "slowest: the failure did not come back when the instance was run again: "
+                  "flaky, not shrunk\n") &&
+              written;
+  } else {
+    const crosscheck::shrunk small =
+        crosscheck::shrink_failure(pool, shrink_family(options), *again, shrink_seconds);
+    const crosscheck::failure& best = small.best;
+    std::string how = "instance shrunk from " + crosscheck::size_of(found.text, options.trees) +
+                      " to " + crosscheck::size_of(best.text, options.trees) + " (" +
+                      text::count_of(small.tried, "candidate", "candidates") + " tried";
+    if (crosscheck::interrupted_by.load() != 0) {
+      how = crosscheck::interrupted_text("slowest") + " while shrinking; " + how;
+    } else if (!small.complete) {
+      how += ", stopped after " + text::seconds_text(shrink_seconds) + " s";
+    }
+    written = crosscheck::print(how + "), on which " + best.why.reason + ":\n" +
+                                crosscheck::shown(best.text, options.trees) +
+                                crosscheck::results_text(best.results, e.checked) +
+                                crosscheck::pictures(best.text, context)) &&
+              written;
+    saved = best.text;
+  }
+  if (std::fflush(stdout) != 0 || !written) return 2;
+  return crosscheck::interrupted_by.load() != 0 ? crosscheck::interrupted_status() : 1;
+}
+
+}  // namespace slowest
