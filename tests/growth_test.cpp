@@ -185,6 +185,14 @@ TEST(GrowthFit, GrowthBeyondPowers) {
       {"n^2", power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4}), false, 0},
       {"a start-up of 50 ms, then linear", {}, false, 0},
       {"a start-up of 1 s, then n^3", {}, false, 0},
+      {"3^n over four sizes, the middle two measured 10% slow",
+       {{13, 0.9e-7 * std::pow(3, 13), {}},
+        {14, 1.1e-7 * std::pow(3, 14), {}},
+        {15, 1.1e-7 * std::pow(3, 15), {}},
+        {16, 0.9e-7 * std::pow(3, 16), {}}},
+       true,
+       0},
+      {"n^10 over a wide ladder", power_law(1e-11, 10, {10, 20, 40, 80, 160}), false, 0},
   };
   std::vector<growth::sample> samples[3];
   for (const double n : small) samples[0].push_back({n, 1e-3 * std::pow(1.5, n), {}});
@@ -199,7 +207,7 @@ TEST(GrowthFit, GrowthBeyondPowers) {
     const auto line = growth::fit_above(points, 0.02);
     ASSERT_TRUE(line) << c.name;
     EXPECT_EQ(line->exponential(), c.exponential) << c.name;
-    if (c.exponential) {
+    if (c.exponential && c.base > 0) {
       EXPECT_NEAR(std::exp(line->exponent), c.base, 1e-9) << c.name;
       // The line in n reaches a cost at the size it predicts.
       EXPECT_NEAR(line->n_at(line->cost_at(30)), 30, 1e-9) << c.name;

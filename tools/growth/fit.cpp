@@ -93,7 +93,8 @@ std::optional<fit> fit_above(const std::vector<sample>& samples, double floor) {
   const bool exponential =
       kept.size() >= exponential_points && top_slope > steepest_power &&
       (beyond.squared_error < power.squared_error / 2 ||
-       (beyond.squared_error <= power.squared_error && slope_keeps_rising(log_n, log_cost)));
+       (beyond.squared_error <= power.squared_error && slope_keeps_rising(log_n, log_cost)) ||
+       (power.slope > implausible_power && !(10 * power.squared_error < beyond.squared_error)));
   const line& chosen = exponential ? beyond : power;
   const std::vector<double>& x = exponential ? n : log_n;
 
