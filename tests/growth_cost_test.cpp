@@ -168,8 +168,9 @@ TEST(GrowthCost, InstructionsGiveTheSameExponentsTwice) {
           << r.out.kept;
       verdicts.push_back(r.out.kept.substr(r.out.kept.find("tree_count_pairs: ")));
     }
+#ifndef SANITIZE_BUILD  // (a sanitized build's start, millions of instructions, bends the line
+                        // and is not the same from run to run)
     EXPECT_EQ(verdicts[0], verdicts[1]);
-#ifndef SANITIZE_BUILD  // (a sanitized build's start, millions of instructions, bends the line)
     EXPECT_NE(verdicts[0].find("n^1.0"), std::string::npos) << verdicts[0];
 #else
     EXPECT_NE(verdicts[0].find("n^"), std::string::npos) << verdicts[0];

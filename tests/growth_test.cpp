@@ -192,6 +192,10 @@ TEST(GrowthFit, GrowthBeyondPowers) {
         {16, 0.9e-7 * std::pow(3, 16), {}}},
        true,
        0},
+      {"3^n at three sizes above the floor",
+       {{12, 0.01, {}}, {14, 0.09, {}}, {15, 0.3, {}}, {16, 0.8, {}}},
+       true,
+       0},
       {"n^10 over a wide ladder", power_law(1e-11, 10, {10, 20, 40, 80, 160}), false, 0},
   };
   std::vector<growth::sample> samples[3];

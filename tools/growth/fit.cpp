@@ -90,11 +90,14 @@ std::optional<fit> fit_above(const std::vector<sample>& samples, double floor) {
   const line beyond = least_squares(n, log_cost);
   const std::size_t last = kept.size() - 1;
   const double top_slope = (log_cost[last] - log_cost[last - 1]) / (log_n[last] - log_n[last - 1]);
+  const bool implausible =
+      power.slope > implausible_power && !(10 * power.squared_error < beyond.squared_error);
   const bool exponential =
-      kept.size() >= exponential_points && top_slope > steepest_power &&
-      (beyond.squared_error < power.squared_error / 2 ||
-       (beyond.squared_error <= power.squared_error && slope_keeps_rising(log_n, log_cost)) ||
-       (power.slope > implausible_power && !(10 * power.squared_error < beyond.squared_error)));
+      top_slope > steepest_power &&
+      ((kept.size() >= exponential_points &&
+        (beyond.squared_error < power.squared_error / 2 ||
+         (beyond.squared_error <= power.squared_error && slope_keeps_rising(log_n, log_cost)))) ||
+       implausible);
   const line& chosen = exponential ? beyond : power;
   const std::vector<double>& x = exponential ? n : log_n;
 

@@ -19,9 +19,11 @@ inline constexpr std::size_t fitted_points = 3;
 inline constexpr std::size_t exponential_points = 4;
 inline constexpr double steepest_power = 4;
 // A power of n above this, fitted over a short ladder, is read as growth beyond powers unless the
-// line in log n fits at least ten times better: over a few sizes close together the two lines
-// differ by less than the noise of one point, and a program whose cost multiplies by a factor
-// per added unit of n is what a fitted n^16 means in practice.
+// line in log n fits at least ten times better, whatever the number of points (from
+// fitted_points on): over a few sizes close together the two lines differ by less than the noise
+// of one point, and a program whose cost multiplies by a factor per added unit of n is what a
+// fitted n^16 means in practice. Which it is then does not hang on whether the point nearest the
+// floor lies just above it or just below.
 inline constexpr double implausible_power = 8;
 
 struct sample {
@@ -49,11 +51,12 @@ struct fit {
 };
 
 // The fit over the samples whose cost exceeds `floor`; nothing when fewer than fitted_points
-// of them do, or when they do not span two sizes. It is exponential when at least
-// exponential_points are above the floor, the last two of them are steeper than steepest_power,
-// and log cost fits a line in n with less than half the squared error of the line in log n, or
-// no worse while the slope between neighbouring points rises all the way, or the power fitted
-// exceeds implausible_power while the line in log n does not fit ten times better.
+// of them do, or when they do not span two sizes. It is exponential when the last two points
+// above the floor are steeper than steepest_power, and either at least exponential_points are
+// above the floor and log cost fits a line in n with less than half the squared error of the
+// line in log n, or no worse while the slope between neighbouring points rises all the way; or
+// the power fitted exceeds implausible_power while the line in log n does not fit ten times
+// better.
 std::optional<fit> fit_above(const std::vector<sample>& samples, double floor);
 
 }  // namespace growth
