@@ -33,8 +33,9 @@ process::child_result run_slowest(const std::vector<std::string>& args) {
   return testing_support::run_tool_guarded("slowest", args);
 }
 
-// The largest number of children with exactly one child each (legs) below one vertex.
-long long most_legs(const instances::parent_list& parents) {
+// The work of tree_count_pairs_slow_spiders beyond tree_count_pairs: over every vertex, the pairs
+// of its children that have exactly one child each (its legs).
+long long leg_pairs(const instances::parent_list& parents) {
   const std::size_t n = parents.size() + 1;
   std::vector<long long> children(n + 1, 0);
   for (const int p : parents) ++children[static_cast<std::size_t>(p)];
@@ -42,7 +43,9 @@ long long most_legs(const instances::parent_list& parents) {
   for (std::size_t i = 0; i < parents.size(); ++i) {
     if (children[i + 2] == 1) ++legs[static_cast<std::size_t>(parents[i])];
   }
-  return *std::max_element(legs.begin(), legs.end());
+  long long pairs = 0;
+  for (const long long l : legs) pairs += l * (l - 1) / 2;
+  return pairs;
 }
 
 // Every mutation of every kind, many times over trees of several shapes and every size up to 12:
@@ -202,13 +205,13 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
                     "broom",  "binary", "hubs", "relabelled"};
   long long shapes_most = 0;
   for (const slowest::start& s : slowest::make_starts(options, nullptr).points) {
-    if (s.shape) shapes_most = std::max(shapes_most, most_legs(s.made.tree.parents));
+    if (s.shape) shapes_most = std::max(shapes_most, leg_pairs(s.made.tree.parents));
   }
   crosscheck::instance found;
   ASSERT_TRUE(slowest::read_instance(folder.read("worst.txt"), true, found));
   ASSERT_EQ(found.tree.parents.size(), 39u);
 #ifndef SANITIZE_BUILD  // (a sanitized program's start outweighs the legs' work in CPU time)
-  EXPECT_GT(most_legs(found.tree.parents), shapes_most) << r.out.kept;
+  EXPECT_GT(leg_pairs(found.tree.parents), shapes_most) << r.out.kept;
 #endif
 
   const std::string copy = folder.read("search.json");
