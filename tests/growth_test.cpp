@@ -498,6 +498,8 @@ TEST(Growth, UsageErrors) {
       {{"--family", "tree", "--programs", ",,", "--shape", "path"},
        "growth: --programs: \",,\" is a list of no names"},
       {with(tree, {"--shape=,"}), "growth: --shape: \",\" is a list of no names"},
+      {with(tree, {"--cost", "instructions", "--limit", "1"}),
+       "growth: --limit is a time: it applies to --cost cpu and --cost wall"},
       {with(tree, {"--generator", "/ {n}"}), "growth: --generator: cannot run /: Is a directory"},
       {with(tree, {"--generator", "no_such_generator {n}"}),
        "growth: --generator: cannot run no_such_generator: not found in PATH"},

@@ -187,7 +187,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, growth_options&
       ->default_str("");
   instances::add_seconds_option(app, "--limit", options.limit, 0.001, 1e9,
                                 "also report the largest n that each program handles within "
-                                "this many seconds on its worst shape")
+                                "this many seconds on its worst shape (with --cost cpu or wall)")
       ->default_str("");
   app.add_option("--json", options.json, "write the points and the fits to this file as JSON");
   app.add_option("--plot", options.plot,
