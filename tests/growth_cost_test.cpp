@@ -256,7 +256,8 @@ TEST(GrowthCost, GeneratorFailingHalfwayKeepsThePoints) {
                  star.path() + " {n}", "--n", "8..128", "--runs", "1", "--quiet"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.out.kept.find("  generator         32"), std::string::npos) << r.out.kept;
-  EXPECT_EQ(r.err.kept.rfind("growth: the generator failed at n = 64: ", 0), 0u) << r.err.kept;
+  EXPECT_NE(r.err.kept.find("growth: the generator failed at n = 64: "), std::string::npos)
+      << r.err.kept;
   EXPECT_NE(r.err.kept.find("; the points above were measured before\n"), std::string::npos)
       << r.err.kept;
 }

@@ -93,17 +93,22 @@ double least_floor(meter::cost cost) {
 }
 
 // Under --cost cpu, a program too fast to tell on every shape that took much longer on the clock
-// than on the CPU waits rather than computes: a note points to --cost wall.
+// than on the CPU (ten times: a busy machine alone keeps a program waiting for a core some five
+// times as long as it computes) waits rather than computes: a note points to --cost wall.
 void note_waiting(const growth_options& options, const sweep_result& result,
                   const std::vector<program_summary>& summaries, double floor) {
   for (std::size_t p = 0; p < summaries.size(); ++p) {
-    if (summaries[p].worst) continue;
+    const std::vector<shape_summary>& shapes = summaries[p].shapes;
+    if (std::any_of(shapes.begin(), shapes.end(),
+                    [](const shape_summary& shape) { return shape.line.has_value(); })) {
+      continue;
+    }
     const point* largest = nullptr;
     for (const point& at : result.points) {
       if (at.program == p && (largest == nullptr || at.n > largest->n)) largest = &at;
     }
     if (largest == nullptr || largest->figures.wall_seconds < 2 * floor ||
-        largest->figures.wall_seconds < 4 * largest->figures.seconds) {
+        largest->figures.wall_seconds < 10 * largest->figures.seconds) {
       continue;
     }
     std::fprintf(stderr,
