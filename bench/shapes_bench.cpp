@@ -13,7 +13,7 @@ void next_level_sequence(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   long long shapes = 0;
   for (auto _ : state) {
-    crosscheck::shape_generator generator(n);
+    checking::shape_generator generator(n);
     do ++shapes;
     while (generator.next());
     benchmark::DoNotOptimize(generator.levels().data());
@@ -24,7 +24,7 @@ BENCHMARK(next_level_sequence)->Arg(12)->Arg(16)->Arg(20)->Unit(benchmark::kMill
 
 void next_instance(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const crosscheck::shape_enumeration shapes({1, n}, {3, 3});
+  const checking::shape_enumeration shapes({1, n}, {3, 3});
   const auto count = static_cast<unsigned long long>(shapes.count());
   long long made = 0;
   for (auto _ : state) {

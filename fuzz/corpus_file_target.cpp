@@ -42,27 +42,27 @@ std::string tree_problem(const std::string& file, drawing::tree_lines lines) {
   const bool valid_n =
       instances::parse_decimal(instances::next_token(rest), n) == instances::decimal_status::ok &&
       n >= 1 && n <= 2147483647;
-  const std::string size = crosscheck::size_of(file, true);
+  const std::string size = checking::size_of(file, true);
   const std::string expected_size =
       valid_n ? std::to_string(n) + (n == 1 ? " vertex" : " vertices")
               : std::to_string(file.size()) + (file.size() == 1 ? " byte" : " bytes");
   if (size != expected_size) return "the size is " + size + ", not " + expected_size;
-  const std::string shown = crosscheck::shown(file, true);
+  const std::string shown = checking::shown(file, true);
   if (shown.empty() || shown.back() != '\n') return "the text shown does not end its line";
   for (const char c : shown) {
     if (c != '\n' && (c < 0x20 || c >= 0x7F)) return "the text shown is not printable";
   }
-  if (file.size() <= 2 * crosscheck::shown_bytes) {
+  if (file.size() <= 2 * checking::shown_bytes) {
     const std::string back = unescaped(shown);
     if (back != file && back != file + "\n") return "the text shown is not the file";
   } else if (shown.find("... (" + std::to_string(file.size()) + " bytes)\n") == std::string::npos) {
     return "a long file is shown without its size";
   }
-  crosscheck::report_context context{};
+  checking::report_context context{};
   context.trees = true;
   context.lines = lines;
-  const std::string pictures = crosscheck::pictures(file, context);
-  if (const auto parents = drawing::parents_of_text(file, crosscheck::drawn_vertices)) {
+  const std::string pictures = checking::pictures(file, context);
+  if (const auto parents = drawing::parents_of_text(file, checking::drawn_vertices)) {
     if (pictures != "drawing:\n" + drawing::tree_drawing(*parents, lines)) {
       return "the drawing below the report is not the tree's";
     }
@@ -81,15 +81,15 @@ std::string tree_problem(const std::string& file, drawing::tree_lines lines) {
 std::string word_problem(const std::string& file) {
   const bool newline = !file.empty() && file.back() == '\n';
   const std::size_t length = file.size() - (newline ? 1 : 0);
-  const std::string size = crosscheck::size_of(file, false);
+  const std::string size = checking::size_of(file, false);
   if (size != std::to_string(length) + (length == 1 ? " byte" : " bytes")) {
     return "the size is " + size;
   }
-  const std::string shown = crosscheck::shown(file, false);
+  const std::string shown = checking::shown(file, false);
   if (shown.size() < 3 || shown[0] != '"' || shown.back() != '\n') return "the word is not quoted";
-  crosscheck::report_context context{};
+  checking::report_context context{};
   context.trees = false;
-  const std::string pictures = crosscheck::pictures(file, context);
+  const std::string pictures = checking::pictures(file, context);
   // The hexadecimal lines cover the bytes before the last, which a kept word ends with.
   const std::size_t covered = file.empty() ? 0 : file.size() - 1;
   bool printable = true;
@@ -105,7 +105,7 @@ std::string word_problem(const std::string& file) {
                std::isxdigit(static_cast<unsigned char>(pictures[i + 2])) &&
                (i + 3 == pictures.size() || pictures[i + 3] == ' ' || pictures[i + 3] == '\n');
     }
-    if (pairs != std::min(covered, crosscheck::shown_bytes)) {
+    if (pairs != std::min(covered, checking::shown_bytes)) {
       return "the hexadecimal lines show " + std::to_string(pairs) + " bytes";
     }
   }

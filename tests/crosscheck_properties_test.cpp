@@ -33,7 +33,7 @@ const char* const fixture_trees[] = {
 
 // Every parent list of 1..6 vertices (each parent in 1..n), with K = `k`, then the fixtures.
 std::vector<instances::tree_instance> every_small_parent_list(long long k) {
-  const crosscheck::tree_enumeration all({1, 6}, {k, k}, true);
+  const checking::tree_enumeration all({1, 6}, {k, k}, true);
   std::vector<instances::tree_instance> lists;
   for (unsigned long long i = 0; i < all.count(); ++i) lists.push_back(all.at(i));
   for (const char* text : fixture_trees) {
@@ -136,7 +136,7 @@ TEST(Properties, ShrinkingAWord) {
       {"an odd count of b",
        [](const std::string& w) { return std::count(w.begin(), w.end(), 'b') % 2 == 1; }},
   };
-  const crosscheck::word_enumeration all({0, 6}, "abc");
+  const checking::word_enumeration all({0, 6}, "abc");
   ASSERT_EQ(all.count(), 1 + 3 + 9 + 27 + 81 + 243 + 729);
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,7 +253,7 @@ TEST(Properties, EnumeratingInstances) {
   };
   for (const tree_case& c : cases) {
     SCOPED_TRACE(c.count);
-    const crosscheck::tree_enumeration all(c.n, c.k, c.arbitrary);
+    const checking::tree_enumeration all(c.n, c.k, c.arbitrary);
     ASSERT_EQ(all.count(), c.count);
     std::set<std::string> seen;
     for (unsigned long long i = 0; i < c.count; ++i) {
@@ -265,7 +265,7 @@ TEST(Properties, EnumeratingInstances) {
       ASSERT_TRUE(seen.insert(instances::tree_text(t.parents, t.k)).second) << i;
     }
   }
-  const crosscheck::word_enumeration words({0, 6}, "abc");
+  const checking::word_enumeration words({0, 6}, "abc");
   std::set<std::string> seen;
   for (unsigned long long i = 0; i < words.count(); ++i) {
     ASSERT_TRUE(seen.insert(words.at(i)).second) << i;

@@ -30,17 +30,17 @@ const unsigned long long shapes_of[] = {1,   1,   2,    4,    9,     20,    48, 
 
 TEST(ShapeCount, FollowsTheCountsOfRootedTrees) {
   for (int n = 1; n <= 16; ++n) {
-    EXPECT_EQ(static_cast<unsigned long long>(crosscheck::shape_count(n)), shapes_of[n - 1]) << n;
+    EXPECT_EQ(static_cast<unsigned long long>(checking::shape_count(n)), shapes_of[n - 1]) << n;
   }
-  EXPECT_EQ(crosscheck::shape_count(0), 0u);
-  EXPECT_EQ(static_cast<unsigned long long>(crosscheck::shape_count(24)), 743724984ULL);
+  EXPECT_EQ(checking::shape_count(0), 0u);
+  EXPECT_EQ(static_cast<unsigned long long>(checking::shape_count(24)), 743724984ULL);
   // Beyond 64 bits from n = 48 on; beyond 128 bits it is held as the largest value.
-  EXPECT_EQ(static_cast<unsigned long long>(crosscheck::shape_count(40)), 11703780079612453ULL);
-  EXPECT_EQ(static_cast<unsigned long long>(crosscheck::shape_count(47)), 18103111141539779470ULL);
-  EXPECT_TRUE(crosscheck::shape_count(48) > crosscheck::instance_count{~0ULL});
-  EXPECT_TRUE(crosscheck::shape_count(48) < crosscheck::count_overflow);
-  EXPECT_EQ(crosscheck::shape_count(200), crosscheck::count_overflow);
-  EXPECT_EQ(crosscheck::shape_count(2147483647), crosscheck::count_overflow);
+  EXPECT_EQ(static_cast<unsigned long long>(checking::shape_count(40)), 11703780079612453ULL);
+  EXPECT_EQ(static_cast<unsigned long long>(checking::shape_count(47)), 18103111141539779470ULL);
+  EXPECT_TRUE(checking::shape_count(48) > checking::instance_count{~0ULL});
+  EXPECT_TRUE(checking::shape_count(48) < checking::count_overflow);
+  EXPECT_EQ(checking::shape_count(200), checking::count_overflow);
+  EXPECT_EQ(checking::shape_count(2147483647), checking::count_overflow);
 }
 
 // The canonical form of the subtree of v, computed without the generator: the forms of the
@@ -59,7 +59,7 @@ std::string form_of(const std::vector<std::vector<int>>& children, int v) {
 TEST(ShapeGenerator, MakesEveryShapeOnceInPreorder) {
   for (int n = 1; n <= 12; ++n) {
     SCOPED_TRACE(n);
-    crosscheck::shape_generator shapes(n);
+    checking::shape_generator shapes(n);
     std::set<std::string> forms;
     std::vector<int> first;
     instances::parent_list last;
@@ -91,12 +91,12 @@ TEST(ShapeGenerator, MakesEveryShapeOnceInPreorder) {
 
 // Index i is the same instance in any order of asking, from any number of threads.
 TEST(ShapeEnumeration, GivesEachIndexTheSameInstanceInAnyOrder) {
-  const crosscheck::shape_enumeration all({1, 9}, {2, 3});
+  const checking::shape_enumeration all({1, 9}, {2, 3});
   ASSERT_EQ(static_cast<unsigned long long>(all.count()),
             2u * (1 + 1 + 2 + 4 + 9 + 20 + 48 + 115 + 286));
   std::vector<instances::tree_instance> expected;
   for (int n = 1; n <= 9; ++n) {
-    crosscheck::shape_generator shapes(n);
+    checking::shape_generator shapes(n);
     do {
       for (long long k = 2; k <= 3; ++k) expected.push_back({shapes.parents(), k});
     } while (shapes.next());
@@ -111,7 +111,7 @@ TEST(ShapeEnumeration, GivesEachIndexTheSameInstanceInAnyOrder) {
     const auto i = static_cast<unsigned long long>(instances::uniform(rng, 0, 971));
     EXPECT_TRUE(same(i)) << i;
   }
-  const crosscheck::shape_enumeration fresh({1, 9}, {2, 3});
+  const checking::shape_enumeration fresh({1, 9}, {2, 3});
   std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -240,7 +240,7 @@ TEST(CrosscheckShapes, RelabelsEachShapeBySeed) {
 unsigned long long run_of_shape(int n, const instances::parent_list& wanted) {
   unsigned long long run = 1;
   for (int m = 1; m < n; ++m) run += shapes_of[m - 1];
-  crosscheck::shape_generator shapes(n);
+  checking::shape_generator shapes(n);
   while (shapes.parents() != wanted && shapes.next()) ++run;
   return run;
 }

@@ -103,7 +103,7 @@ bool every_vertex_reaches_the_root(const instances::parent_list& parents) {
 TEST(Enumeration, YieldsEveryTreeOnce) {
   for (const bool arbitrary : {false, true}) {
     SCOPED_TRACE(arbitrary ? "arbitrary" : "trees");
-    const crosscheck::tree_enumeration all({1, 6}, {-1, 1}, arbitrary);
+    const checking::tree_enumeration all({1, 6}, {-1, 1}, arbitrary);
     std::vector<instances::tree_instance> made;
     for (unsigned long long i = 0; i < static_cast<unsigned long long>(all.count()); ++i) {
       made.push_back(all.at(i));
@@ -131,32 +131,30 @@ TEST(Enumeration, YieldsEveryTreeOnce) {
   }
   // The first tree of each n is the star (the Prüfer sequence 1 1 ... 1); the last one, of the
   // sequence n n ... n, hangs everything below vertex n.
-  const crosscheck::tree_enumeration five({5, 5}, {3, 3}, false);
+  const checking::tree_enumeration five({5, 5}, {3, 3}, false);
   EXPECT_EQ(five.at(0).parents, (instances::parent_list{1, 1, 1, 1}));
   EXPECT_EQ(five.at(124).parents, (instances::parent_list{5, 5, 5, 1}));
   // Edges 1-4, 2-4, 3-4 and 3-5, rooted at 1.
-  EXPECT_EQ(crosscheck::tree_of_pruefer({4, 4, 3}), (instances::parent_list{4, 4, 1, 3}));
+  EXPECT_EQ(checking::tree_of_pruefer({4, 4, 3}), (instances::parent_list{4, 4, 1, 3}));
 }
 
 TEST(Enumeration, CountsExactlyAndOverflowsSafely) {
   // 1 + 1 + 3 + 16 + 125 + 1296 + 16807 + 262144 trees, each with 3 values of K.
-  EXPECT_EQ(crosscheck::count_text(crosscheck::tree_enumeration({1, 8}, {1, 3}, false).count()),
+  EXPECT_EQ(checking::count_text(checking::tree_enumeration({1, 8}, {1, 3}, false).count()),
             "841179");
-  EXPECT_EQ(crosscheck::count_text(crosscheck::tree_enumeration({3, 4}, {3, 3}, true).count()),
-            "73");
-  EXPECT_EQ(crosscheck::count_text(crosscheck::tree_enumeration({14, 14}, {3, 3}, false).count()),
+  EXPECT_EQ(checking::count_text(checking::tree_enumeration({3, 4}, {3, 3}, true).count()), "73");
+  EXPECT_EQ(checking::count_text(checking::tree_enumeration({14, 14}, {3, 3}, false).count()),
             "56693912375296");
-  EXPECT_EQ(
-      crosscheck::count_text(crosscheck::tree_enumeration({1, 1 << 30}, {3, 3}, false).count()),
-      "more than 340282366920938463463374607431768211454");
-  EXPECT_EQ(crosscheck::count_text(
-                crosscheck::tree_enumeration({1, 1}, {INT32_MIN, INT32_MAX}, false).count()),
+  EXPECT_EQ(checking::count_text(checking::tree_enumeration({1, 1 << 30}, {3, 3}, false).count()),
+            "more than 340282366920938463463374607431768211454");
+  EXPECT_EQ(checking::count_text(
+                checking::tree_enumeration({1, 1}, {INT32_MIN, INT32_MAX}, false).count()),
             "4294967296");
-  EXPECT_EQ(crosscheck::count_text(crosscheck::word_enumeration({0, 8}, "abc").count()), "9841");
+  EXPECT_EQ(checking::count_text(checking::word_enumeration({0, 8}, "abc").count()), "9841");
 }
 
 TEST(Enumeration, YieldsWordsByLengthThenInByteOrder) {
-  const crosscheck::word_enumeration all({0, 3}, "abc");
+  const checking::word_enumeration all({0, 3}, "abc");
   ASSERT_EQ(static_cast<unsigned long long>(all.count()), 40u);
   std::vector<std::string> words;
   for (unsigned long long i = 0; i < 40; ++i) words.push_back(all.at(i));
@@ -218,9 +216,9 @@ TEST(InstanceCheck, NamesWhatIsWrongAsTheProgramsDo) {
 TEST(Shard, IsReadAsIOfN) {
   for (const char* bad : {"0/3", "4/3", "1/0", "x", "", "1/", "/3", "1/3/4", "-1/3", "1.0/3",
                           "1/99999999999999999999"}) {
-    EXPECT_FALSE(crosscheck::parse_shard(bad).has_value()) << bad;
+    EXPECT_FALSE(checking::parse_shard(bad).has_value()) << bad;
   }
-  const auto s = crosscheck::parse_shard("3/3");
+  const auto s = checking::parse_shard("3/3");
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->index, 3u);
   EXPECT_EQ(s->count, 3u);
@@ -233,7 +231,7 @@ TEST(Shard, UnionIsTheWholeCampaign) {
     for (unsigned long long runs = 0; runs <= 17; ++runs) {
       std::vector<unsigned long long> done;
       for (unsigned long long i = 1; i <= n; ++i) {
-        const crosscheck::shard s{i, n};
+        const checking::shard s{i, n};
         for (unsigned long long j = 0; j < s.runs_of(runs); ++j) {
           EXPECT_EQ(s.run(j) % n, i % n);
           if (j > 0) {
@@ -678,7 +676,7 @@ TEST(CrosscheckShard, EachCorpusFileIsCheckedByOneShard) {
     const std::string name = i % 2 == 0 ? "tree-seed5-run" + std::to_string(i / 2 + 1) + ".in"
                                         : "tree-all-run" + std::to_string(i / 2 + 1) + ".in";
     for (unsigned long long r = 1; r <= 4; ++r) {
-      if (crosscheck::shard{r, 4}.takes(name) && residue[r - 1].empty()) residue[r - 1] = name;
+      if (checking::shard{r, 4}.takes(name) && residue[r - 1].empty()) residue[r - 1] = name;
     }
   }
   for (int r = 0; r < 4; ++r) write(residue[r], "1 " + std::to_string(10 + r) + "\n");

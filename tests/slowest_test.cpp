@@ -59,13 +59,13 @@ TEST(SlowestMutations, TreesStayTreesOfTheirSize) {
          {instances::tree_shape::random, instances::tree_shape::path, instances::tree_shape::star,
           instances::tree_shape::binary, instances::tree_shape::relabelled}) {
       for (int round = 0; round < 60; ++round) {
-        crosscheck::instance made;
+        checking::instance made;
         made.tree = {instances::make_tree(shape, n, rng), 5};
         if (shape == instances::tree_shape::relabelled) {
           made.tree.parents = instances::relabel(made.tree.parents, rng);
         }
         for (std::size_t kind = 0; kind < slowest::mutation_count(true); ++kind) {
-          crosscheck::instance copy = made;
+          checking::instance copy = made;
           slowest::move_target target{round % 3 == 0 ? n : 0};
           for (int step = 0; step < 4; ++step) {
             slowest::mutate(copy, kind, "", target, rng);
@@ -88,7 +88,7 @@ TEST(SlowestMutations, TreesStayTreesOfTheirSize) {
 TEST(SlowestMutations, ParentSequencesKeepTheirEntriesInRange) {
   std::mt19937_64 rng(3);
   for (int round = 0; round < 200; ++round) {
-    crosscheck::instance made;
+    checking::instance made;
     made.tree = {instances::make_tree(instances::tree_shape::arbitrary, 9, rng), 3};
     for (std::size_t kind = 0; kind < slowest::mutation_count(true); ++kind) {
       slowest::move_target target;
@@ -108,7 +108,7 @@ TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
       const std::string word = instances::make_word(instances::alphabet::abc, length,
                                                     instances::word_order::random, rng);
       for (std::size_t kind = 0; kind < slowest::mutation_count(false); ++kind) {
-        crosscheck::instance made;
+        checking::instance made;
         made.is_tree = false;
         made.word = word;
         slowest::move_target target;
@@ -134,7 +134,7 @@ TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
 
 // A generator's text as the search holds it: the tree's parents and K, or the word alone.
 TEST(SlowestStarts, GeneratorTextIsReadAsAnInstance) {
-  crosscheck::instance made;
+  checking::instance made;
   ASSERT_TRUE(slowest::read_instance("4 2\n1 1 2\n", true, made));
   EXPECT_EQ(made.tree.k, 2);
   EXPECT_EQ(made.tree.parents, (instances::parent_list{1, 1, 2}));
@@ -207,7 +207,7 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
   for (const slowest::start& s : slowest::make_starts(options, nullptr).points) {
     if (s.shape) shapes_most = std::max(shapes_most, leg_pairs(s.made.tree.parents));
   }
-  crosscheck::instance found;
+  checking::instance found;
   ASSERT_TRUE(slowest::read_instance(folder.read("worst.txt"), true, found));
   ASSERT_EQ(found.tree.parents.size(), 39u);
 #ifndef SANITIZE_BUILD  // (a sanitized program's start outweighs the legs' work in CPU time)

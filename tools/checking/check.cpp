@@ -6,7 +6,7 @@
 
 #include "tools/text/text.h"
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
 bool abnormal(const child_result& r) {
@@ -102,4 +102,4 @@ std::optional<verdict> checker::disagreement() const {
   return std::nullopt;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -10,7 +10,7 @@
 
 #include "tools/process/child_process.h"
 
-namespace crosscheck {
+namespace checking {
 
 using process::child_result;
 
@@ -99,4 +99,4 @@ class checker {
   std::string problem_;
 };
 
-}  // namespace crosscheck
+}  // namespace checking

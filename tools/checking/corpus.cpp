@@ -17,7 +17,7 @@
 #include "tools/checking/signals.h"
 #include "tools/drawing/tree_drawing.h"
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
 // The instance files (regular files named *.in, not hidden: a file being written is) of a corpus
@@ -52,7 +52,7 @@ int prepare_folder(const std::string& folder) {
   return 0;
 }
 
-// The mode of a new file, from the umask that crosscheck was started with.
+// The mode of a new file, from the umask that the tool was started with.
 mode_t new_file_mode = 0644;
 
 // Makes an empty file in the folder of `path`, named so that no other process (on this machine or
@@ -278,4 +278,4 @@ std::optional<int> replay_corpus(job_pool& pool, report_context& context, progre
   return std::nullopt;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -11,7 +11,7 @@
 #include "tools/checking/progress.h"
 #include "tools/checking/report.h"
 
-namespace crosscheck {
+namespace checking {
 
 // Writes `content` to `path` whole or not at all: into a new file beside it, which then
 // replaces `path` (a link is followed); on failure `path` is as it was. The error number, or 0.
@@ -38,4 +38,4 @@ void save_instance(report_context& context, const std::string& text);
 // problem that the caller reports, or nothing to go on.
 std::optional<int> replay_corpus(job_pool& pool, report_context& context, progress& progress_line);
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
 instance_count times(instance_count a, instance_count b) {
@@ -204,4 +204,4 @@ std::string word_enumeration::at(unsigned long long index) const {
   return word;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

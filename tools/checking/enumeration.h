@@ -24,7 +24,7 @@
 #include "tools/checking/shapes.h"
 #include "tools/instances/instances.h"
 
-namespace crosscheck {
+namespace checking {
 
 // True when the only tree shape is arbitrary: --all then takes every parent sequence, not only
 // the trees.
@@ -112,4 +112,4 @@ class word_enumeration {
 // 1..n, n = code.size() + 2), rooted at vertex 1.
 instances::parent_list tree_of_pruefer(const std::vector<int>& code);
 
-}  // namespace crosscheck
+}  // namespace checking

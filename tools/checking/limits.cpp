@@ -10,10 +10,10 @@
 
 #include "tools/instances/instance_options.h"
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
-// Descriptors kept free for what crosscheck opens besides the jobs: a corpus folder and the scans
+// Descriptors kept free for what the tool opens besides the jobs: a corpus folder and the scans
 // of /proc for orphans.
 constexpr long long spare_descriptors = 16;
 
@@ -82,4 +82,4 @@ bool instances_fit_in_memory(const campaign_size& options, const char* program,
   return false;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

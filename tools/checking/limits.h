@@ -4,7 +4,7 @@
 
 #include "tools/checking/sources.h"
 
-namespace crosscheck {
+namespace checking {
 
 // What the check of memory needs to know of a campaign: its family (with the largest sizes) and
 // how many jobs hold an instance at once.
@@ -26,11 +26,11 @@ unsigned long long largest_instance_bytes(const family_settings& family);
 
 // False, after a usage error on standard error, when the largest instance held by every job
 // (see the README: four copies per job and four for the report and shrinking) would not fit in
-// the memory that crosscheck may use: the machine's, or less under an address-space limit or the
+// the memory that the tool may use: the machine's, or less under an address-space limit or the
 // limit of its control group.
 // The message comes from `program` and names the sizes as `size_option` (by default --n or
 // --length) followed by their range.
 bool instances_fit_in_memory(const campaign_size& options, const char* program = "crosscheck",
                              const char* size_option = nullptr);
 
-}  // namespace crosscheck
+}  // namespace checking

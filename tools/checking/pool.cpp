@@ -9,7 +9,7 @@
 
 #include "tools/checking/signals.h"
 
-namespace crosscheck {
+namespace checking {
 
 using seconds_clock = std::chrono::steady_clock;
 
@@ -137,4 +137,4 @@ void job_pool::fail(const std::string& problem) {
   settings_.groups->stop_all();
 }
 
-}  // namespace crosscheck
+}  // namespace checking

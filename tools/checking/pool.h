@@ -16,7 +16,7 @@
 #include "tools/checking/check.h"
 #include "tools/checking/progress.h"
 
-namespace crosscheck {
+namespace checking {
 
 // Thrown by the maker of an instance whose source failed (a generator of the user's own): it
 // ends the search, as a failing check would, when no lower index fails; then problem() holds
@@ -63,4 +63,4 @@ class job_pool {
   unsigned long long passed_ = 0;
 };
 
-}  // namespace crosscheck
+}  // namespace checking

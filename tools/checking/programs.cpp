@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
 // The folder that holds this program, where programs given by name are looked up.
@@ -62,4 +62,4 @@ void note_known_differences(const std::vector<program>& programs, const family_s
   }
 }
 
-}  // namespace crosscheck
+}  // namespace checking

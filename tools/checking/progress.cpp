@@ -7,7 +7,7 @@
 
 #include "tools/text/text.h"
 
-namespace crosscheck {
+namespace checking {
 
 progress::progress(bool enabled, std::string label, unsigned long long runs)
     : enabled_(enabled),
@@ -44,4 +44,4 @@ double progress::seconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-}  // namespace crosscheck
+}  // namespace checking

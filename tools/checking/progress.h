@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-namespace crosscheck {
+namespace checking {
 
 class progress {
  public:
@@ -30,4 +30,4 @@ class progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -5,7 +5,7 @@
 #include "tools/checking/enumeration.h"
 #include "tools/text/text.h"
 
-namespace crosscheck {
+namespace checking {
 
 smaller_shapes try_smaller_shapes(job_pool& pool, const failure& shrunk, double per_check,
                                   double seconds_left) {
@@ -60,4 +60,4 @@ std::string smaller_shapes_text(const smaller_shapes& search, unsigned long long
          " vertices tried, in its canonical labelling)\n";
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -9,7 +9,7 @@
 #include "tools/checking/check.h"
 #include "tools/checking/pool.h"
 
-namespace crosscheck {
+namespace checking {
 
 // Shrunk trees of up to this many vertices have every smaller shape tried whatever the time
 // (3,047 shapes below 12 vertices); larger ones only when the shapes fit in the time left.
@@ -36,4 +36,4 @@ smaller_shapes try_smaller_shapes(job_pool& pool, const failure& shrunk, double 
 std::string smaller_shapes_text(const smaller_shapes& search, unsigned long long vertices,
                                 double shrink_time, bool interrupted);
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -16,7 +16,7 @@
 #include "tools/text/quoted.h"
 #include "tools/text/text.h"
 
-namespace crosscheck {
+namespace checking {
 
 namespace {
 
@@ -204,4 +204,4 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   return interrupted_by.load() != 0 ? interrupted_status() : status;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

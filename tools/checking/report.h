@@ -12,7 +12,7 @@
 #include "tools/checking/sources.h"
 #include "tools/drawing/tree_drawing.h"
 
-namespace crosscheck {
+namespace checking {
 
 // Instances and outputs longer than this are shown cut, with their size.
 constexpr std::size_t shown_bytes = 400;
@@ -71,4 +71,4 @@ struct failure_run {
 int report_failure(job_pool& pool, const family_settings& family, report_context& context,
                    failure found, const failure_run& run);
 
-}  // namespace crosscheck
+}  // namespace checking

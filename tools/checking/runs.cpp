@@ -11,7 +11,7 @@
 #include "tools/text/quoted.h"
 #include "tools/text/text.h"
 
-namespace crosscheck {
+namespace checking {
 
 std::unique_ptr<campaign_runs> campaign_runs::make(const run_settings& options) {
   auto runs = std::make_unique<campaign_runs>();
@@ -218,4 +218,4 @@ std::string campaign_runs::shrink_start(const std::string& text) const {
   return shrinking::word_text(std::string(instances::next_token(rest)));
 }
 
-}  // namespace crosscheck
+}  // namespace checking

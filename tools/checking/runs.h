@@ -16,7 +16,7 @@
 #include "tools/generator/generator.h"
 #include "tools/process/child_process.h"
 
-namespace crosscheck {
+namespace checking {
 
 // Campaigns of more runs than this are refused with --all.
 inline constexpr unsigned long long most_enumerated = 1000000000000ULL;
@@ -108,4 +108,4 @@ class campaign_runs {
   std::string heading_;
 };
 
-}  // namespace crosscheck
+}  // namespace checking

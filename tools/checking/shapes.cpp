@@ -1,6 +1,6 @@
 #include "tools/checking/shapes.h"
 
-namespace crosscheck {
+namespace checking {
 
 shape_generator::shape_generator(int n) : levels_(static_cast<std::size_t>(n)) {
   for (std::size_t i = 0; i < levels_.size(); ++i) levels_[i] = static_cast<int>(i);
@@ -32,4 +32,4 @@ instances::parent_list shape_generator::parents() const {
   return parents;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -18,7 +18,7 @@
 
 #include "tools/instances/instances.h"
 
-namespace crosscheck {
+namespace checking {
 
 // The shapes of n vertices, one after another.
 class shape_generator {
@@ -37,4 +37,4 @@ class shape_generator {
   std::size_t deep_;  // the last vertex deeper than 1, or 0 when there is none
 };
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -2,7 +2,7 @@
 
 #include "tools/instances/instances.h"
 
-namespace crosscheck {
+namespace checking {
 
 std::optional<shard> parse_shard(std::string_view text) {
   const std::size_t slash = text.find('/');
@@ -26,4 +26,4 @@ std::uint64_t text_hash(std::string_view text) {
   return hash;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace crosscheck {
+namespace checking {
 
 struct shard {
   unsigned long long index = 1;  // I, from 1
@@ -33,4 +33,4 @@ std::uint64_t text_hash(std::string_view text);
 // Reads "I/N" with 1 <= I <= N, both decimal; nothing when `text` is anything else.
 std::optional<shard> parse_shard(std::string_view text);
 
-}  // namespace crosscheck
+}  // namespace checking

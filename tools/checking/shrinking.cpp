@@ -5,7 +5,7 @@
 
 #include "tools/shrinking/shrink.h"
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
 // The tree instance of a text that the checks accepted as one.
@@ -57,4 +57,4 @@ shrunk shrink_failure(job_pool& pool, const family_settings& family, const failu
   return result;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

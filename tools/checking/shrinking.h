@@ -6,7 +6,7 @@
 #include "tools/checking/pool.h"
 #include "tools/checking/sources.h"
 
-namespace crosscheck {
+namespace checking {
 
 struct shrunk {
   failure best;              // the smallest failing instance found
@@ -18,4 +18,4 @@ struct shrunk {
 shrunk shrink_failure(job_pool& pool, const family_settings& family, const failure& found,
                       double seconds);
 
-}  // namespace crosscheck
+}  // namespace checking

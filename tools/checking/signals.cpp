@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <thread>
 
-namespace crosscheck {
+namespace checking {
 namespace {
 
-// The signals that end crosscheck, by their names. SIGUSR1 and SIGUSR2, which would otherwise end
+// The signals that end the tool, by their names. SIGUSR1 and SIGUSR2, which would otherwise end
 // it at once, end it as the others do.
 constexpr struct {
   int number;
@@ -17,7 +17,7 @@ constexpr struct {
 } interrupting[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
                     {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}};
 
-// The interrupting signals that crosscheck was not started with ignored.
+// The interrupting signals that the tool was not started with ignored.
 sigset_t interrupting_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -64,4 +64,4 @@ int interrupted_status() {
   return 128 + signal_number;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -1,6 +1,6 @@
 #pragma once
-// The signals that interrupt crosscheck: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2,
-// unless crosscheck was started with them ignored (nohup, a background job of a script). They are
+// The signals that interrupt a tool: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2,
+// unless the tool was started with them ignored (nohup, a background job of a script). They are
 // taken by a thread of their own, which ends every running program; the campaign then reports
 // what it found so far.
 
@@ -9,9 +9,9 @@
 
 #include "tools/process/child_process.h"
 
-namespace crosscheck {
+namespace checking {
 
-// The signal that interrupted crosscheck, or 0.
+// The signal that interrupted the tool, or 0.
 extern std::atomic<int> interrupted_by;
 
 // Blocks the interrupting signals in this thread (and so in every thread started after it) and
@@ -25,4 +25,4 @@ std::string interrupted_text(const char* program = "crosscheck");
 // 128 + the signal, after flushing what was printed.
 int interrupted_status();
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -4,7 +4,7 @@
 
 #include "tools/shrinking/shrink.h"
 
-namespace crosscheck {
+namespace checking {
 
 std::string instance::text() const {
   return is_tree ? instances::tree_text(tree.parents, tree.k) : shrinking::word_text(word);
@@ -28,4 +28,4 @@ instance generate(const family_settings& family, unsigned long long seed, unsign
   return made;
 }
 
-}  // namespace crosscheck
+}  // namespace checking

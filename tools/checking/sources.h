@@ -7,7 +7,7 @@
 
 #include "tools/instances/instances.h"
 
-namespace crosscheck {
+namespace checking {
 
 // The family of the campaign and how its random instances are made.
 struct family_settings {
@@ -31,4 +31,4 @@ std::mt19937_64 generator_of_run(unsigned long long seed, unsigned long long run
 // The instance of run `run`.
 instance generate(const family_settings& family, unsigned long long seed, unsigned long long run);
 
-}  // namespace crosscheck
+}  // namespace checking

@@ -45,7 +45,7 @@ std::string command_line(int argc, char** argv) {
 }
 
 // The end of a campaign that could not go on: the pool's problem, or no memory.
-int fatal(job_pool& pool, progress& progress_line) {
+int fatal(checking::job_pool& pool, checking::progress& progress_line) {
   progress_line.finish();
   if (pool.out_of_memory()) {
     std::fputs("crosscheck: out of memory: an instance or an output is too large to hold\n",
@@ -61,22 +61,23 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
     return status;
   }
-  const std::unique_ptr<campaign_runs> source = campaign_runs::make(settings_of_runs(options));
+  const std::unique_ptr<checking::campaign_runs> source =
+      checking::campaign_runs::make(settings_of_runs(options));
   if (source == nullptr) return 2;
-  check_settings settings;
-  if (!find_programs(options.programs, settings.programs)) return 2;
-  note_known_differences(settings.programs, options.family);
-  fit_jobs_to_open_files(options.jobs);
-  if (!instances_fit_in_memory({options.family, options.jobs})) return 2;
+  checking::check_settings settings;
+  if (!checking::find_programs(options.programs, settings.programs)) return 2;
+  checking::note_known_differences(settings.programs, options.family);
+  checking::fit_jobs_to_open_files(options.jobs);
+  if (!checking::instances_fit_in_memory({options.family, options.jobs})) return 2;
   // The files that a failure goes to must be writable before the first run.
-  if (!prepare_outputs(options.save, options.corpus)) return 2;
+  if (!checking::prepare_outputs(options.save, options.corpus)) return 2;
 
   // Before any thread starts: the locale is looked at through setlocale.
   const bool utf8 = drawing::locale_is_utf8();
 
   // From here on children run: an interruption ends them before crosscheck ends.
   process::child_groups groups;
-  watch_interruptions(groups);
+  checking::watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
   process::adopt_orphans();
   settings.timeout = options.timeout;
@@ -86,43 +87,46 @@ int run_campaign(int argc, char** argv, int closed_descriptors) {
   }
 
   const unsigned long long runs = source->total();
-  report_context context{
+  checking::report_context context{
       &settings,    source.get(),  options.family.trees, command_line(argc, argv),
       options.save, options.corpus};
   context.draw = !options.no_draw;
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   if (!source->heading().empty()) {
-    print(source->heading());
+    checking::print(source->heading());
     std::fflush(stdout);
   }
-  job_pool pool(static_cast<std::size_t>(options.jobs), settings);
-  progress progress_line(!options.quiet, source->label(), source->count());
+  checking::job_pool pool(static_cast<std::size_t>(options.jobs), settings);
+  checking::progress progress_line(!options.quiet, source->label(), source->count());
   progress_line.update(0, true);
 
   // The kept failures come first.
-  if (const std::optional<int> status = replay_corpus(pool, context, progress_line)) {
+  if (const std::optional<int> status = checking::replay_corpus(pool, context, progress_line)) {
     return *status < 0 ? fatal(pool, progress_line) : *status;
   }
 
   auto make_run = [&](unsigned long long j) { return source->instance(j, &groups); };
   auto failing = pool.first(source->count(), make_run, std::nullopt, &progress_line);
   if (!pool.problem().empty() || pool.out_of_memory()) return fatal(pool, progress_line);
-  if (!failing && interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
+  if (!failing && checking::interrupted_by.load() == 0) progress_line.update(pool.passed(), true);
   progress_line.finish();
   if (failing) {
-    const failure_run run{source->run(failing->index), runs, options.no_shrink, options.shrink_time,
-                          options.no_prove};
-    const int status = report_failure(pool, options.family, context, std::move(*failing), run);
+    const checking::failure_run run{source->run(failing->index), runs, options.no_shrink,
+                                    options.shrink_time, options.no_prove};
+    const int status =
+        checking::report_failure(pool, options.family, context, std::move(*failing), run);
     return status < 0 ? fatal(pool, progress_line) : status;
   }
-  if (interrupted_by.load() != 0) {
-    print(interrupted_text() + " after " + text::count_of(pool.passed(), "run", "runs") + " of " +
-          std::to_string(source->count()) + ", no difference so far (" + source->label() + ")\n");
-    return interrupted_status();
+  if (checking::interrupted_by.load() != 0) {
+    checking::print(checking::interrupted_text() + " after " +
+                    text::count_of(pool.passed(), "run", "runs") + " of " +
+                    std::to_string(source->count()) + ", no difference so far (" + source->label() +
+                    ")\n");
+    return checking::interrupted_status();
   }
-  print("crosscheck: no difference in " + text::count_of(source->count(), "run", "runs") + " (" +
-        source->label() + (source->count() == runs ? "" : " of " + std::to_string(runs) + " runs") +
-        ")\n");
+  checking::print("crosscheck: no difference in " + text::count_of(source->count(), "run", "runs") +
+                  " (" + source->label() +
+                  (source->count() == runs ? "" : " of " + std::to_string(runs) + " runs") + ")\n");
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "crosscheck: cannot write the result: %s\n", std::strerror(errno));
     return 2;

@@ -136,7 +136,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, crosscheck_opti
   return -1;
 }
 
-run_settings settings_of_runs(const crosscheck_options& options) {
+checking::run_settings settings_of_runs(const crosscheck_options& options) {
   return {options.family,          options.runs, options.seed,       options.timeout,
           options.generator_words, options.all,  options.runs_given, options.part,
           options.unlabelled};

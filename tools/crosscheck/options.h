@@ -12,7 +12,7 @@ namespace crosscheck {
 
 struct crosscheck_options {
   std::vector<std::string> programs;  // as given
-  family_settings family;
+  checking::family_settings family;
   long long runs = 1000;
   unsigned long long seed = 0;  // drawn when not given
   double timeout = 10;
@@ -31,11 +31,11 @@ struct crosscheck_options {
   bool all = false;
   bool unlabelled = false;  // with --all: every shape once instead of every labelled tree
   bool runs_given = false;  // --runs was given: with --all, it caps the count
-  shard part;               // of the runs (--shard I/N)
+  checking::shard part;     // of the runs (--shard I/N)
 };
 
 // What the runs of the campaign are made from.
-run_settings settings_of_runs(const crosscheck_options& options);
+checking::run_settings settings_of_runs(const crosscheck_options& options);
 
 // Reads the command line into `options`. Returns -1 when the campaign should go on; otherwise
 // the exit status, after the help or the version was written or a usage error reported.

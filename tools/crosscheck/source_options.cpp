@@ -24,11 +24,13 @@ void add_source_options(CLI::App& app, crosscheck_options& options,
                "labelled tree; the count is printed first, and more than 10^9 are refused unless "
                "--runs or --shard bound them");
   app.add_option_function<std::string>(
-         "--shard", [&options](const std::string& text) { options.part = *parse_shard(text); },
+         "--shard",
+         [&options](const std::string& text) { options.part = *checking::parse_shard(text); },
          "do only the runs r with r = I modulo N, counted from 1 as in the whole campaign")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
-            return parse_shard(text) ? "" : "\"" + text + "\" is not I/N with 1 <= I <= N";
+            return checking::parse_shard(text) ? ""
+                                               : "\"" + text + "\" is not I/N with 1 <= I <= N";
           },
           "", "I/N"))
       ->type_name("I/N");
@@ -66,7 +68,7 @@ bool check_source_options(const CLI::App& app, crosscheck_options& options,
     for (const char* option : {"--leaves", "--order"}) {
       if (app.count(option) > 0) return refuse(std::string(option) + " does not apply with --all");
     }
-    if (app.count("--shape") > 0 && !arbitrary_only(options.family.tree)) {
+    if (app.count("--shape") > 0 && !checking::arbitrary_only(options.family.tree)) {
       return refuse(
           "--all takes every tree, or with --shape arbitrary every parent sequence; no other "
           "--shape");

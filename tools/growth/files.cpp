@@ -34,7 +34,7 @@ bool check_writable(const std::string& option, const std::string& path) {
 }
 
 bool write_whole(const std::string& path, const std::string& content) {
-  const int error = crosscheck::write_file(path, content);
+  const int error = checking::write_file(path, content);
   if (error == 0) return true;
   std::fprintf(stderr, "growth: cannot write %s: %s\n", path.c_str(), std::strerror(error));
   return false;

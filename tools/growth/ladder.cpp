@@ -88,7 +88,7 @@ std::string instance_path(const growth_options& options, std::size_t shape, long
 std::string save_instance(const growth_options& options, std::size_t shape, long long n,
                           const std::string& text) {
   const std::string path = instance_path(options, shape, n);
-  const int error = crosscheck::write_file(path, text);
+  const int error = checking::write_file(path, text);
   return error == 0 ? "" : "--save-instances: cannot write " + path + ": " + std::strerror(error);
 }
 

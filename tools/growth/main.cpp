@@ -41,12 +41,12 @@ namespace {
 // False, after a usage error, when the largest instance would not fit in memory for the jobs,
 // by the rule of crosscheck.
 bool instances_fit(const growth_options& options) {
-  crosscheck::campaign_size sizes;
+  checking::campaign_size sizes;
   sizes.family.trees = options.trees;
   sizes.family.tree.n = options.sizes;
   sizes.family.word.length = options.sizes;
   sizes.jobs = options.jobs;
-  return crosscheck::instances_fit_in_memory(sizes, "growth", "--n");
+  return checking::instances_fit_in_memory(sizes, "growth", "--n");
 }
 
 // Makes the folder of --save-instances when it is missing; false after a message when it cannot
@@ -134,9 +134,9 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
     return status;
   }
-  crosscheck::check_settings settings;
-  if (!crosscheck::find_programs(options.programs, settings.programs, "growth")) return 2;
-  crosscheck::fit_jobs_to_open_files(options.jobs, "growth");
+  checking::check_settings settings;
+  if (!checking::find_programs(options.programs, settings.programs, "growth")) return 2;
+  checking::fit_jobs_to_open_files(options.jobs, "growth");
   if (!instances_fit(options)) return 2;
   for (const auto& [option, path] :
        {std::pair<const char*, const std::string&>{"--json", options.json},
@@ -154,13 +154,13 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
 
   // From here on children run: an interruption ends them, and growth reports what it measured.
   process::child_groups groups;
-  crosscheck::watch_interruptions(groups);
+  checking::watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
   process::adopt_orphans();
   // The limit counts the program's CPU time, but under --cost wall the clock; a program that
   // waits meets the backstop on the clock.
-  crosscheck::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
-                             timeout_backstop, options.memory_mib);
+  checking::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
+                           timeout_backstop, options.memory_mib);
   settings.groups = &groups;
 
   // The noise floor, from a program that reads the first instance and exits.
@@ -211,10 +211,10 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
                  result.generator_problem.c_str());
     return 2;
   }
-  if (crosscheck::interrupted_by.load() != 0) {
-    print(crosscheck::interrupted_text("growth") + " after " +
-          std::to_string(result.points.size()) + " measured points\n");
-    return crosscheck::interrupted_status();
+  if (checking::interrupted_by.load() != 0) {
+    print(checking::interrupted_text("growth") + " after " + std::to_string(result.points.size()) +
+          " measured points\n");
+    return checking::interrupted_status();
   }
   if (!options.json.empty() &&
       !write_whole(options.json, json_report(options, result, summaries))) {
@@ -223,9 +223,9 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   if (!options.plot.empty()) {
     bool missing = false;
     const std::string problem = draw_plot(options, summaries, floor, &groups, missing);
-    if (crosscheck::interrupted_by.load() != 0) {
-      print(crosscheck::interrupted_text("growth") + " while drawing " + options.plot + "\n");
-      return crosscheck::interrupted_status();
+    if (checking::interrupted_by.load() != 0) {
+      print(checking::interrupted_text("growth") + " while drawing " + options.plot + "\n");
+      return checking::interrupted_status();
     }
     if (missing) {
       std::fputs("growth: note: gnuplot is not on the PATH; no plot drawn\n", stderr);

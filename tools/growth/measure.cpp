@@ -27,12 +27,12 @@ measured figures_of(const std::vector<run_figures>& runs) {
   return figures;
 }
 
-point_result measure_point(const crosscheck::check_settings& settings, const meter::meter& meter,
+point_result measure_point(const checking::check_settings& settings, const meter::meter& meter,
                            std::vector<std::size_t> running, const std::string& text,
                            long long runs, long long tag) {
   point_result result;
   result.of.assign(settings.programs.size(), std::nullopt);
-  crosscheck::check_settings metered = settings;
+  checking::check_settings metered = settings;
   metered.run = [&meter](const std::string& path, const process::child_options& options) {
     return meter.run(path, options);
   };
@@ -40,22 +40,22 @@ point_result measure_point(const crosscheck::check_settings& settings, const met
   // and the next one measures the others again from the start.
   for (bool again = true; again && !running.empty();) {
     again = false;
-    crosscheck::check_settings here = metered;
+    checking::check_settings here = metered;
     here.programs.clear();
     for (const std::size_t i : running) here.programs.push_back(settings.programs[i]);
-    crosscheck::checker checker(here);
+    checking::checker checker(here);
     std::vector<std::vector<run_figures>> figures(running.size());
     for (long long run = 0; run < runs && !again; ++run) {
       switch (checker.check(text, tag)) {
-        case crosscheck::checker::outcome::cannot_run:
+        case checking::checker::outcome::cannot_run:
           result.what = point_result::outcome::cannot_run;
           result.problem = checker.problem();
           return result;
-        case crosscheck::checker::outcome::cancelled:
+        case checking::checker::outcome::cancelled:
           result.what = point_result::outcome::cancelled;
           return result;
-        case crosscheck::checker::outcome::fail:
-          if (checker.found()->kind != crosscheck::failure_kind::timeout) {
+        case checking::checker::outcome::fail:
+          if (checker.found()->kind != checking::failure_kind::timeout) {
             result.what = point_result::outcome::failed;
             result.failed = {0, text, checker.results(), *checker.found()};
             result.checked = settings;
@@ -70,7 +70,7 @@ point_result measure_point(const crosscheck::check_settings& settings, const met
           }
           again = true;
           break;
-        case crosscheck::checker::outcome::agree:
+        case checking::checker::outcome::agree:
           for (std::size_t j = 0; j < running.size(); ++j) {
             const process::child_result& r = checker.results()[j];
             const double cost = meter.value(r);
@@ -112,7 +112,7 @@ double reader_cost(const meter::meter& meter, const std::string& text, long long
   return median(costs);
 }
 
-std::vector<double> start_up_costs(const crosscheck::check_settings& settings,
+std::vector<double> start_up_costs(const checking::check_settings& settings,
                                    const meter::meter& meter, const std::string& text,
                                    long long runs) {
   std::vector<std::size_t> all(settings.programs.size());

@@ -41,14 +41,14 @@ struct point_result {
   std::vector<std::optional<measured>> of;
   std::vector<std::size_t> over;  // the programs that passed the time limit here
   // A failure: the check it failed in, on the programs of `checked`.
-  crosscheck::failure failed;
-  crosscheck::check_settings checked;
+  checking::failure failed;
+  checking::check_settings checked;
   std::string problem;  // why a program cannot be run
 };
 
 // Measures the programs `running` (indices into `settings.programs`) on `text` with the meter;
 // their groups are registered under `tag`.
-point_result measure_point(const crosscheck::check_settings& settings, const meter::meter& meter,
+point_result measure_point(const checking::check_settings& settings, const meter::meter& meter,
                            std::vector<std::size_t> running, const std::string& text,
                            long long runs, long long tag);
 
@@ -62,7 +62,7 @@ double reader_cost(const meter::meter& meter, const std::string& text, long long
 
 // Each program's median cost on `text`, the smallest instance of all, over `runs` runs: what it
 // costs to start. 0 for every program when they do not all run well on it.
-std::vector<double> start_up_costs(const crosscheck::check_settings& settings,
+std::vector<double> start_up_costs(const checking::check_settings& settings,
                                    const meter::meter& meter, const std::string& text,
                                    long long runs);
 

@@ -104,12 +104,12 @@ std::string draw_plot(const growth_options& options, const std::vector<program_s
   if (!r.start_error.empty()) return "cannot run " + gnuplot + ": " + r.start_error;
   if (r.output_cut) return gnuplot + " printed more than " + std::to_string(plot_bytes) + " bytes";
   if (r.exit_code != 0 || !r.err.empty()) {
-    crosscheck::check_settings settings;
+    checking::check_settings settings;
     settings.timeout = run.timeout_seconds;
-    return gnuplot + " " + crosscheck::how_it_ended(r, settings) +
+    return gnuplot + " " + checking::how_it_ended(r, settings) +
            (r.err.empty() ? "" : ": " + text::quoted(r.err.kept, 200, r.err.size));
   }
-  if (const int error = crosscheck::write_file(options.plot, r.out.kept); error != 0) {
+  if (const int error = checking::write_file(options.plot, r.out.kept); error != 0) {
     return std::strerror(error);
   }
   return "";

@@ -234,18 +234,18 @@ std::string tables(const growth_options& options, const std::vector<program_summ
 }
 
 std::string failure_report(const growth_options& options, const found_failure& found, bool utf8) {
-  crosscheck::report_context context{&found.checked, nullptr, options.trees, "", options.save, ""};
+  checking::report_context context{&found.checked, nullptr, options.trees, "", options.save, ""};
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   const std::string& text = found.failed.text;
   const std::string arguments =
       instance_gen_arguments(options, found.shape, std::to_string(found.n));
   return "growth: " + found.failed.why.reason + " on " + options.shapes[found.shape] +
          ", n = " + std::to_string(found.n) + " (seed " + std::to_string(options.seed) + ")\n" +
-         "instance as generated, " + crosscheck::size_of(text, options.trees) +
+         "instance as generated, " + checking::size_of(text, options.trees) +
          (arguments.empty() ? "" : " (instance_gen " + arguments + " writes it again)") + ":\n" +
-         crosscheck::shown(text, options.trees) +
-         crosscheck::results_text(found.failed.results, found.checked) +
-         crosscheck::pictures(text, context);
+         checking::shown(text, options.trees) +
+         checking::results_text(found.failed.results, found.checked) +
+         checking::pictures(text, context);
 }
 
 }  // namespace growth

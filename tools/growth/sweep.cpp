@@ -11,7 +11,7 @@
 namespace growth {
 
 sweep_result sweep(const growth_options& options, const std::vector<long long>& sizes,
-                   const crosscheck::check_settings& settings, const meter::meter& meter,
+                   const checking::check_settings& settings, const meter::meter& meter,
                    progress_line& progress) {
   sweep_result result;
   const std::size_t programs = settings.programs.size();

@@ -27,8 +27,8 @@ struct point {
 struct found_failure {
   std::size_t shape;
   long long n;
-  crosscheck::failure failed;
-  crosscheck::check_settings checked;
+  checking::failure failed;
+  checking::check_settings checked;
 };
 
 struct sweep_result {
@@ -50,7 +50,7 @@ struct sweep_result {
 // and the groups. Each walk holds one instance at a time (the one of a --generator each size's),
 // which instances_fit counts.
 sweep_result sweep(const growth_options& options, const std::vector<long long>& sizes,
-                   const crosscheck::check_settings& settings, const meter::meter& meter,
+                   const checking::check_settings& settings, const meter::meter& meter,
                    progress_line& progress);
 
 }  // namespace growth

@@ -63,26 +63,26 @@ std::string cost_text(double cost, meter::cost kind) {
          " instructions";
 }
 
-evaluator::evaluator(const slowest_options& options, const crosscheck::check_settings& settings,
+evaluator::evaluator(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter)
     : options_(options), settings_(settings), meter_(counter), checker_(settings) {}
 
 evaluation evaluator::evaluate(const std::string& text, long long tag) {
   evaluation result;
   switch (checker_.check(text, tag)) {
-    case crosscheck::checker::outcome::cannot_run:
+    case checking::checker::outcome::cannot_run:
       result.what = evaluation::outcome::cannot_run;
       result.problem = checker_.problem();
       return result;
-    case crosscheck::checker::outcome::cancelled:
+    case checking::checker::outcome::cancelled:
       result.what = evaluation::outcome::cancelled;
       return result;
-    case crosscheck::checker::outcome::fail:
+    case checking::checker::outcome::fail:
       result.what = evaluation::outcome::failed;
       result.failed = {0, text, checker_.results(), *checker_.found()};
       result.checked = settings_;
       return result;
-    case crosscheck::checker::outcome::agree:
+    case checking::checker::outcome::agree:
       break;
   }
   // The check's own run of the first program counts as a sample of CPU time and memory.
@@ -113,7 +113,7 @@ bool evaluator::sample(const std::string& text, long long runs, evaluation& into
     into.problem = std::string("cannot hold an instance: ") + std::strerror(error);
     return false;
   }
-  const crosscheck::program& first = settings_.programs[0];
+  const checking::program& first = settings_.programs[0];
   const bool counted = options_.cost == meter::cost::instructions;
   for (long long run = 0; run < runs; ++run) {
     process::child_options child;
@@ -124,7 +124,7 @@ bool evaluator::sample(const std::string& text, long long runs, evaluation& into
     child.address_space_limit = settings_.memory;
     child.groups = settings_.groups;
     child.tag = tag;
-    child.kept_bytes = crosscheck::kept_output_bytes;
+    child.kept_bytes = checking::kept_output_bytes;
     const process::child_result r = meter_.run(first.path, child);
     if (r.cancelled) {
       into.what = evaluation::outcome::cancelled;
@@ -144,8 +144,8 @@ bool evaluator::sample(const std::string& text, long long runs, evaluation& into
       into.failed = {0,
                      text,
                      {r},
-                     {crosscheck::failure_kind::timeout,
-                      first.name + " " + crosscheck::how_it_ended(r, into.checked)}};
+                     {checking::failure_kind::timeout,
+                      first.name + " " + checking::how_it_ended(r, into.checked)}};
       return false;
     }
     into.samples.push_back(meter_.value(r));

@@ -19,8 +19,8 @@ struct evaluation {
   double cost = 0;              // the median of `samples`
   std::vector<double> samples;  // one per run measured
   // A failure: what the programs of `checked` did on the instance.
-  crosscheck::failure failed;
-  crosscheck::check_settings checked;
+  checking::failure failed;
+  checking::check_settings checked;
   std::string problem;  // why a program cannot be run or measured
 };
 
@@ -41,7 +41,7 @@ std::string cost_text(double cost, meter::cost kind);
 // One per worker: a checker of its own and an input of its own; the meter is shared.
 class evaluator {
  public:
-  evaluator(const slowest_options& options, const crosscheck::check_settings& settings,
+  evaluator(const slowest_options& options, const checking::check_settings& settings,
             const meter::meter& counter);
 
   // Checks every program on `text` and measures the first; children are registered under `tag`.
@@ -54,9 +54,9 @@ class evaluator {
   bool sample(const std::string& text, long long runs, evaluation& into, long long tag);
 
   const slowest_options& options_;
-  const crosscheck::check_settings& settings_;
+  const checking::check_settings& settings_;
   const meter::meter& meter_;
-  crosscheck::checker checker_;
+  checking::checker checker_;
   process::child_input input_;
 };
 

@@ -27,17 +27,17 @@ namespace {
 // False, after a usage error, when the instances that the search holds would not fit in memory:
 // the population and a batch besides the jobs' own.
 bool instances_fit(const slowest_options& options) {
-  crosscheck::campaign_size size;
+  checking::campaign_size size;
   size.family.trees = options.trees;
   size.family.tree.n = {options.n, options.n};
   size.family.word.length = {options.n, options.n};
   size.jobs = options.jobs + static_cast<long long>(population_size + batch_size);
-  return crosscheck::instances_fit_in_memory(size, "slowest", "--n");
+  return checking::instances_fit_in_memory(size, "slowest", "--n");
 }
 
 // Writes to standard output; false, after a message, when not all of it was taken.
 bool print(const std::string& text) {
-  if (crosscheck::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  if (checking::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
   std::fprintf(stderr, "slowest: cannot write the result: %s\n", std::strerror(errno));
   return false;
 }
@@ -75,9 +75,9 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
     return status;
   }
-  crosscheck::check_settings settings;
-  if (!crosscheck::find_programs(options.programs, settings.programs, "slowest")) return 2;
-  crosscheck::fit_jobs_to_open_files(options.jobs, "slowest");
+  checking::check_settings settings;
+  if (!checking::find_programs(options.programs, settings.programs, "slowest")) return 2;
+  checking::fit_jobs_to_open_files(options.jobs, "slowest");
   if (!instances_fit(options)) return 2;
   if (!outputs_writable(options)) return 2;
   // Before anything runs: a cost that cannot be measured here is a usage error.
@@ -88,13 +88,13 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
 
   // From here on children run: an interruption ends them, and slowest reports the best so far.
   process::child_groups groups;
-  crosscheck::watch_interruptions(groups);
+  checking::watch_interruptions(groups);
   std::signal(SIGPIPE, SIG_IGN);
   process::adopt_orphans();
   // The limit counts the program's CPU time, but under --cost wall the clock; a program that
   // waits meets the backstop on the clock.
-  crosscheck::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
-                             timeout_backstop, options.memory_mib);
+  checking::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
+                           timeout_backstop, options.memory_mib);
   settings.groups = &groups;
 
   const starts from = make_starts(options, &groups);
@@ -122,13 +122,13 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
     return kept ? status : 2;
   }
   if (!print(result_text(options, result, utf8))) return 2;
-  if (crosscheck::interrupted_by.load() != 0) {
-    print(crosscheck::interrupted_text("slowest") + " after " + std::to_string(result.evaluations) +
+  if (checking::interrupted_by.load() != 0) {
+    print(checking::interrupted_text("slowest") + " after " + std::to_string(result.evaluations) +
           " evaluations\n");
     if (result.best_cost >= 0 && !options.save.empty()) {
       write_output(options.save, result.best.text());
     }
-    return crosscheck::interrupted_status();
+    return checking::interrupted_status();
   }
   return write_files(options, result, counter, &groups) ? 0 : 2;
 }

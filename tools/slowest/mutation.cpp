@@ -256,7 +256,7 @@ std::size_t mutation_count(bool trees) {
   return trees ? std::size(tree_mutation_names) : std::size(word_mutation_names);
 }
 
-bool mutate(crosscheck::instance& made, std::size_t kind, const std::string& alphabet,
+bool mutate(checking::instance& made, std::size_t kind, const std::string& alphabet,
             move_target& target, std::mt19937_64& rng) {
   return made.is_tree ? mutate_tree(made.tree.parents, kind, target, rng)
                       : mutate_word(made.word, kind, alphabet, rng);

@@ -31,7 +31,7 @@ struct move_target {
 // take; `target` holds the parent that paid off before and is set to the one this move took.
 // False when the mutation cannot change this instance (a tree of one vertex, no two subtrees of
 // one size found); the instance is then as it was.
-bool mutate(crosscheck::instance& made, std::size_t kind, const std::string& alphabet,
+bool mutate(checking::instance& made, std::size_t kind, const std::string& alphabet,
             move_target& target, std::mt19937_64& rng);
 
 // True when every vertex of the parent list is reached from vertex 1 (no cycles).

@@ -79,7 +79,7 @@ bool outputs_writable(const slowest_options& options) {
 }
 
 bool write_output(const std::string& path, const std::string& content) {
-  const int error = crosscheck::write_file(path, content);
+  const int error = checking::write_file(path, content);
   if (error == 0) return true;
   std::fprintf(stderr, "slowest: cannot write %s: %s\n", path.c_str(), std::strerror(error));
   return false;
@@ -151,12 +151,12 @@ std::string draw_plot(const slowest_options& options, const search_result& resul
   const process::child_result r = process::run_child(gnuplot, run);
   if (!r.start_error.empty()) return "cannot run " + gnuplot + ": " + r.start_error;
   if (r.exit_code != 0 || !r.err.empty() || !r.out.whole()) {
-    crosscheck::check_settings settings;
+    checking::check_settings settings;
     settings.timeout = run.timeout_seconds;
-    return gnuplot + " " + crosscheck::how_it_ended(r, settings) +
+    return gnuplot + " " + checking::how_it_ended(r, settings) +
            (r.err.empty() ? "" : ": " + text::quoted(r.err.kept, 200, r.err.size));
   }
-  const int error = crosscheck::write_file(options.plot, r.out.kept);
+  const int error = checking::write_file(options.plot, r.out.kept);
   return error == 0 ? "" : std::strerror(error);
 }
 
@@ -166,20 +166,20 @@ std::string draw_dot(const slowest_options& options, const instances::parent_lis
   const std::string& path = options.dot;
   const bool picture = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
   if (!picture) {
-    const int error = crosscheck::write_file(path, graph);
+    const int error = checking::write_file(path, graph);
     return error == 0 ? "" : std::strerror(error);
   }
   const std::string dot = process::find_in_path("dot");
   if (dot.empty()) return "dot (Graphviz) is not on the PATH";
   // The graph goes to a file beside the picture for dot to read, and is removed after.
   const std::string graph_file = path.substr(0, path.size() - 4) + ".dot";
-  if (const int error = crosscheck::write_file(graph_file, graph); error != 0) {
+  if (const int error = checking::write_file(graph_file, graph); error != 0) {
     return "cannot write " + graph_file + ": " + std::strerror(error);
   }
   const drawing::svg_rendering rendering = drawing::render_svg(dot, graph_file, 60, groups);
   std::remove(graph_file.c_str());
   if (!rendering.error.empty()) return rendering.error;
-  const int error = crosscheck::write_file(path, rendering.svg);
+  const int error = checking::write_file(path, rendering.svg);
   return error == 0 ? "" : std::strerror(error);
 }
 

@@ -22,8 +22,8 @@ std::string ratio_text(double ratio) {
 }
 
 // The family within which a failing instance shrinks: every size up to n.
-crosscheck::family_settings shrink_family(const slowest_options& options) {
-  crosscheck::family_settings family;
+checking::family_settings shrink_family(const slowest_options& options) {
+  checking::family_settings family;
   family.trees = options.trees;
   family.tree.n = {1, options.n};
   family.tree.k = options.k_is_n || !options.generator_words.empty()
@@ -87,61 +87,60 @@ std::string result_text(const slowest_options& options, const search_result& res
             result.best_from + "\n";
   }
   const std::string instance = result.best.text();
-  crosscheck::report_context context{nullptr, nullptr, options.trees, "", "", ""};
+  checking::report_context context{nullptr, nullptr, options.trees, "", "", ""};
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
-  text += "instance found, " + crosscheck::size_of(instance, options.trees) + ":\n" +
-          crosscheck::shown(instance, options.trees) + crosscheck::pictures(instance, context);
+  text += "instance found, " + checking::size_of(instance, options.trees) + ":\n" +
+          checking::shown(instance, options.trees) + checking::pictures(instance, context);
   return text;
 }
 
 int report_failure(const slowest_options& options, const search_result& result, bool utf8,
                    std::string& saved) {
   const evaluation& e = *result.failure;
-  const crosscheck::failure& found = e.failed;
-  crosscheck::report_context context{&e.checked, nullptr, options.trees, "", options.save, ""};
+  const checking::failure& found = e.failed;
+  checking::report_context context{&e.checked, nullptr, options.trees, "", options.save, ""};
   context.lines = utf8 ? drawing::tree_lines::utf8 : drawing::tree_lines::ascii;
   saved = found.text;
-  bool written = crosscheck::print("slowest: " + found.why.reason + " on evaluation " +
-                                   std::to_string(result.evaluations) + " (seed " +
-                                   std::to_string(options.seed) + ")\ninstance as found, " +
-                                   crosscheck::size_of(found.text, options.trees) + ":\n" +
-                                   crosscheck::shown(found.text, options.trees) +
-                                   crosscheck::results_text(found.results, e.checked) +
-                                   crosscheck::pictures(found.text, context));
+  bool written = checking::print(
+      "slowest: " + found.why.reason + " on evaluation " + std::to_string(result.evaluations) +
+      " (seed " + std::to_string(options.seed) + ")\ninstance as found, " +
+      checking::size_of(found.text, options.trees) + ":\n" +
+      checking::shown(found.text, options.trees) +
+      checking::results_text(found.results, e.checked) + checking::pictures(found.text, context));
   std::fflush(stdout);
-  crosscheck::job_pool pool(static_cast<std::size_t>(options.jobs), e.checked);
+  checking::job_pool pool(static_cast<std::size_t>(options.jobs), e.checked);
   const auto again = pool.first(
       1, [&](unsigned long long) { return found.text; }, found.why.reason);
-  if (crosscheck::interrupted_by.load() != 0) {
-    crosscheck::print(crosscheck::interrupted_text("slowest") + " before shrinking\n");
-    return crosscheck::interrupted_status();
+  if (checking::interrupted_by.load() != 0) {
+    checking::print(checking::interrupted_text("slowest") + " before shrinking\n");
+    return checking::interrupted_status();
   }
   if (!again) {
-    written = crosscheck::print(
+    written = checking::print(
                   "slowest: the failure did not come back when the instance was run again: "
                   "flaky, not shrunk\n") &&
               written;
   } else {
-    const crosscheck::shrunk small =
-        crosscheck::shrink_failure(pool, shrink_family(options), *again, shrink_seconds);
-    const crosscheck::failure& best = small.best;
-    std::string how = "instance shrunk from " + crosscheck::size_of(found.text, options.trees) +
-                      " to " + crosscheck::size_of(best.text, options.trees) + " (" +
+    const checking::shrunk small =
+        checking::shrink_failure(pool, shrink_family(options), *again, shrink_seconds);
+    const checking::failure& best = small.best;
+    std::string how = "instance shrunk from " + checking::size_of(found.text, options.trees) +
+                      " to " + checking::size_of(best.text, options.trees) + " (" +
                       text::count_of(small.tried, "candidate", "candidates") + " tried";
-    if (crosscheck::interrupted_by.load() != 0) {
-      how = crosscheck::interrupted_text("slowest") + " while shrinking; " + how;
+    if (checking::interrupted_by.load() != 0) {
+      how = checking::interrupted_text("slowest") + " while shrinking; " + how;
     } else if (!small.complete) {
       how += ", stopped after " + text::seconds_text(shrink_seconds) + " s";
     }
-    written = crosscheck::print(how + "), on which " + best.why.reason + ":\n" +
-                                crosscheck::shown(best.text, options.trees) +
-                                crosscheck::results_text(best.results, e.checked) +
-                                crosscheck::pictures(best.text, context)) &&
+    written = checking::print(how + "), on which " + best.why.reason + ":\n" +
+                              checking::shown(best.text, options.trees) +
+                              checking::results_text(best.results, e.checked) +
+                              checking::pictures(best.text, context)) &&
               written;
     saved = best.text;
   }
   if (std::fflush(stdout) != 0 || !written) return 2;
-  return crosscheck::interrupted_by.load() != 0 ? crosscheck::interrupted_status() : 1;
+  return checking::interrupted_by.load() != 0 ? checking::interrupted_status() : 1;
 }
 
 }  // namespace slowest

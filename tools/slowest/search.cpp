@@ -14,7 +14,7 @@ namespace slowest {
 namespace {
 
 struct member {
-  crosscheck::instance made;
+  checking::instance made;
   std::string text;
   double cost;
   std::string from;
@@ -22,7 +22,7 @@ struct member {
 };
 
 struct candidate {
-  crosscheck::instance made;
+  checking::instance made;
   std::string text;
   std::string from;
   std::size_t parent = 0;  // in the population
@@ -61,7 +61,7 @@ std::string word_bytes(const slowest_options& options, const starts& from) {
 
 class searcher {
  public:
-  searcher(const slowest_options& options, const crosscheck::check_settings& settings,
+  searcher(const slowest_options& options, const checking::check_settings& settings,
            const meter::meter& counter, const starts& from, const progress_callback& progress)
       : options_(options),
         from_(from),
@@ -101,8 +101,8 @@ class searcher {
   // The next candidates: copies of population members, each mutated by one kind of mutation
   // once or a few times, the kind drawn by the weights of past successes.
   std::vector<candidate> make_batch(long long round) {
-    std::mt19937_64 rng = crosscheck::generator_of_run(
-        options_.seed, 1000000 + static_cast<unsigned long long>(round));
+    std::mt19937_64 rng =
+        checking::generator_of_run(options_.seed, 1000000 + static_cast<unsigned long long>(round));
     const long long left = options_.evaluations - result_.evaluations;
     const std::size_t count = std::min<std::size_t>(batch_size, static_cast<std::size_t>(left));
     std::vector<candidate> batch;
@@ -250,7 +250,7 @@ class searcher {
 
 }  // namespace
 
-search_result search(const slowest_options& options, const crosscheck::check_settings& settings,
+search_result search(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter, const starts& from,
                      const progress_callback& progress) {
   searcher s(options, settings, counter, from, progress);

@@ -33,7 +33,7 @@ struct history_point {
 
 struct search_result {
   std::vector<shape_cost> shapes;  // the rows of the table, in the order of --shape
-  crosscheck::instance best;
+  checking::instance best;
   double best_cost = -1;         // below 0 when nothing was measured
   std::string best_from;         // the start it descends from
   bool found_by_search = false;  // the best is a mutated instance, not a start
@@ -49,7 +49,7 @@ struct search_result {
 using progress_callback = std::function<void(long long, double, double)>;
 
 // Searches with the programs of `settings`, the first one's cost measured by `counter`.
-search_result search(const slowest_options& options, const crosscheck::check_settings& settings,
+search_result search(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter, const starts& from,
                      const progress_callback& progress);
 

@@ -10,8 +10,8 @@ namespace slowest {
 namespace {
 
 // The settings of one shape's instances at size n.
-crosscheck::family_settings family_of(const slowest_options& options, const std::string& shape) {
-  crosscheck::family_settings family;
+checking::family_settings family_of(const slowest_options& options, const std::string& shape) {
+  checking::family_settings family;
   family.trees = options.trees;
   family.tree.n = {options.n, options.n};
   family.tree.k = options.k_is_n ? instances::int_range{options.n, options.n} : options.k;
@@ -33,7 +33,7 @@ crosscheck::family_settings family_of(const slowest_options& options, const std:
 
 }  // namespace
 
-bool read_instance(const std::string& text, bool trees, crosscheck::instance& made) {
+bool read_instance(const std::string& text, bool trees, checking::instance& made) {
   made.is_tree = trees;
   if (!trees) {
     const std::size_t end = text.find_last_not_of(" \t\n\v\f\r");
@@ -92,12 +92,12 @@ starts make_starts(const slowest_options& options, process::child_groups* groups
   unsigned long long place = 0;
   for (const std::string& shape : options.shapes) {
     made.points.push_back(
-        {shape, true, crosscheck::generate(family_of(options, shape), options.seed, ++place)});
+        {shape, true, checking::generate(family_of(options, shape), options.seed, ++place)});
   }
   for (unsigned long long i = 1; i <= random_starts; ++i) {
     const std::string shape = options.trees ? (i % 2 == 1 ? "random" : "relabelled") : "random";
     made.points.push_back({"random " + std::to_string(i), false,
-                           crosscheck::generate(family_of(options, shape), options.seed, ++place)});
+                           checking::generate(family_of(options, shape), options.seed, ++place)});
   }
   return made;
 }

@@ -17,7 +17,7 @@ inline constexpr unsigned long long random_starts = 4;
 struct start {
   std::string name;  // the shape, or "random 1", "random 2", ...
   bool shape;        // one of --shape (or the generator's first instance): a row of the table
-  crosscheck::instance made;
+  checking::instance made;
 };
 
 struct starts {
@@ -31,6 +31,6 @@ struct starts {
 starts make_starts(const slowest_options& options, process::child_groups* groups);
 
 // The instance of a generator's text, as the family reads it; false when it is not one.
-bool read_instance(const std::string& text, bool trees, crosscheck::instance& made);
+bool read_instance(const std::string& text, bool trees, checking::instance& made);
 
 }  // namespace slowest
