@@ -89,7 +89,7 @@ double least_floor(meter::cost cost) {
     case meter::cost::wall:
       break;
   }
-  return least_floor_seconds;
+  return fitting::least_floor_seconds;
 }
 
 // Under --cost cpu, a program too fast to tell on every shape that took much longer on the clock
