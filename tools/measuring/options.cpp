@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -122,6 +123,10 @@ std::string command_line::shapes_help() {
          "\n"
          "Word orders: random, rising, falling, constant (the first byte repeated).\n"
          "\n";
+}
+
+bool command_line::given(const char* option) const {
+  return app_.count(option) > 0;
 }
 
 bool command_line::refuse(const std::string& message) const {

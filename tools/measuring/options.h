@@ -4,13 +4,16 @@
 // option is declared, read and checked here; a tool declares them in the order its help lists
 // them, with its own words where the help differs, beside options of its own.
 
-#include <CLI/CLI.hpp>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "tools/instances/instances.h"
 #include "tools/meter/cost.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace measuring {
 
@@ -83,7 +86,7 @@ class command_line {
 
   // False after "TOOL: MESSAGE" on standard error.
   bool refuse(const std::string& message) const;
-  bool given(const char* option) const { return app_.count(option) > 0; }
+  bool given(const char* option) const;
   const std::string& family() const { return family_; }
 
  private:
