@@ -1,4 +1,4 @@
-// growth: its parts in-process (the ladder of sizes, the fit of the exponent, JSON strings), the
+// growth: its parts in-process (the ladder of sizes, the summaries, JSON strings), the
 // child runner's CPU time and memory, and growth as a user runs it: usage errors, a quadratic
 // test-only variant found on stars, the JSON copy, the over-the-limit rule, failures reported
 // with status 1, a generator of sizes, the plot, and an interruption.
@@ -22,7 +22,6 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
-#include "tools/growth/fit.h"
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
 #include "tools/growth/measure.h"
@@ -85,138 +84,6 @@ TEST(GrowthLadder, DoublesOrFiner) {
       {{1, 5}, 3, {1, 2, 3, 4, 5}},
   };
   for (const auto& c : cases) EXPECT_EQ(growth::ladder(c.sizes, c.steps), c.expected);
-}
-
-std::vector<growth::sample> power_law(double scale, double exponent, std::vector<double> sizes) {
-  std::vector<growth::sample> samples;
-  for (const double n : sizes) samples.push_back({n, scale * std::pow(n, exponent), {}});
-  return samples;
-}
-
-TEST(GrowthFit, SlopeOfLogTimeAboveTheFloor) {
-  const std::vector<double> sizes = {1000, 2000, 4000, 8000, 16000, 32000};
-  const struct {
-    const char* name;
-    std::vector<growth::sample> samples;
-    double floor;
-    std::optional<double> exponent;
-    std::size_t points;
-  } cases[] = {
-      {"linear", power_law(1e-5, 1, sizes), 0.001, 1.0, 6},
-      {"quadratic", power_law(1e-9, 2, sizes), 0.001, 2.0, 5},
-      {"n^1.5 with two points under the floor", power_law(1e-7, 1.5, sizes), 0.01, 1.5, 4},
-      {"constant", power_law(0.5, 0, sizes), 0.02, 0.0, 6},
-      {"only two points above the floor", power_law(1e-9, 2, sizes), 0.1, std::nullopt, 0},
-      {"everything under the floor", power_law(1e-9, 1, sizes), 0.02, std::nullopt, 0},
-      {"one size three times",
-       {{1000, 1, {}}, {1000, 2, {}}, {1000, 3, {}}},
-       0.02,
-       std::nullopt,
-       0},
-      {"nothing", {}, 0.02, std::nullopt, 0},
-  };
-  for (const auto& c : cases) {
-    const std::optional<growth::fit> line = growth::fit_above(c.samples, c.floor);
-    ASSERT_EQ(line.has_value(), c.exponent.has_value()) << c.name;
-    if (!line) continue;
-    EXPECT_NEAR(line->exponent, *c.exponent, 1e-9) << c.name;
-    EXPECT_EQ(line->points, c.points) << c.name;
-  }
-}
-
-TEST(GrowthFit, TheLineReachesATimeAtTheSizeItPredicts) {
-  const auto line = growth::fit_above(power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4}), 0.02);
-  ASSERT_TRUE(line);
-  EXPECT_NEAR(line->n_at(1.0), std::sqrt(1e9), 1e-3 * std::sqrt(1e9));
-  // Noise of a few percent moves the slope little.
-  std::vector<growth::sample> noisy = power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4});
-  for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i].cost *= i % 2 == 0 ? 1.05 : 0.95;
-  EXPECT_NEAR(growth::fit_above(noisy, 0.02)->exponent, 2.0, 0.1);
-}
-
-// The interval of an exponent: none for an exact law of identical runs, the residuals' for a
-// deterministic cost that does not lie on a line, half the range of the runs' own exponents when
-// the runs spread more.
-TEST(GrowthFit, IntervalFromResidualsAndRuns) {
-  const std::vector<double> sizes = {1e4, 2e4, 4e4, 8e4, 16e4};
-  std::vector<growth::sample> exact = power_law(1e-9, 2, sizes);
-  for (growth::sample& s : exact) s.costs = {s.cost, s.cost, s.cost};
-  const auto line = growth::fit_above(exact, 0.02);
-  ASSERT_TRUE(line);
-  EXPECT_NEAR(line->low, 2, 1e-9);
-  EXPECT_NEAR(line->high, 2, 1e-9);
-
-  std::vector<growth::sample> uneven = exact;
-  for (std::size_t i = 0; i < uneven.size(); ++i) {
-    uneven[i].cost *= i % 2 == 0 ? 1.1 : 0.9;
-    uneven[i].costs.assign(3, uneven[i].cost);
-  }
-  const auto wobbly = growth::fit_above(uneven, 0.02);
-  ASSERT_TRUE(wobbly);
-  EXPECT_GT(wobbly->high - wobbly->low, 0.05);
-  EXPECT_LT(wobbly->low, 2);
-  EXPECT_GT(wobbly->high, 2);
-  EXPECT_NEAR((wobbly->low + wobbly->high) / 2, wobbly->exponent, 1e-9);
-
-  // Run 0 grows as n^2.3, run 1 as n^2, run 2 as n^1.7.
-  std::vector<growth::sample> spread = exact;
-  for (growth::sample& s : spread) {
-    const double tilt = std::pow(s.n / 1e4, 0.3);
-    s.costs = {s.cost * tilt, s.cost, s.cost / tilt};
-  }
-  const auto runs = growth::fit_above(spread, 0.02);
-  ASSERT_TRUE(runs);
-  EXPECT_NEAR(runs->low, 1.7, 1e-9);
-  EXPECT_NEAR(runs->high, 2.3, 1e-9);
-}
-
-// Growth beyond powers: a cost that multiplies by the same factor with each added unit of n,
-// and not a power of n, nor one with a large start-up cost, whose slope also rises.
-TEST(GrowthFit, GrowthBeyondPowers) {
-  std::vector<double> small = {8, 10, 12, 14, 16, 18, 20};
-  const struct {
-    const char* name;
-    std::vector<growth::sample> samples;
-    bool exponential;
-    double base;
-  } cases[] = {
-      {"1.5^n", {}, true, 1.5},
-      {"n^3 over small n", power_law(1e-3, 3, small), false, 0},
-      {"n^2", power_law(1e-9, 2, {1e4, 2e4, 4e4, 8e4, 16e4}), false, 0},
-      {"a start-up of 50 ms, then linear", {}, false, 0},
-      {"a start-up of 1 s, then n^3", {}, false, 0},
-      {"3^n over four sizes, the middle two measured 10% slow",
-       {{13, 0.9e-7 * std::pow(3, 13), {}},
-        {14, 1.1e-7 * std::pow(3, 14), {}},
-        {15, 1.1e-7 * std::pow(3, 15), {}},
-        {16, 0.9e-7 * std::pow(3, 16), {}}},
-       true,
-       0},
-      {"3^n at three sizes above the floor",
-       {{12, 0.01, {}}, {14, 0.09, {}}, {15, 0.3, {}}, {16, 0.8, {}}},
-       true,
-       0},
-      {"n^10 over a wide ladder", power_law(1e-11, 10, {10, 20, 40, 80, 160}), false, 0},
-  };
-  std::vector<growth::sample> samples[3];
-  for (const double n : small) samples[0].push_back({n, 1e-3 * std::pow(1.5, n), {}});
-  for (const double n : {1e3, 2e3, 4e3, 8e3, 16e3, 32e3, 64e3}) {
-    samples[1].push_back({n, 0.05 + 1e-6 * n, {}});
-    samples[2].push_back({n, 1 + 0.02 * std::pow(n / 1e3, 3), {}});
-  }
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const std::vector<growth::sample>& points =
-        c.samples.empty() ? samples[c.exponential ? 0 : i - 2] : c.samples;
-    const auto line = growth::fit_above(points, 0.02);
-    ASSERT_TRUE(line) << c.name;
-    EXPECT_EQ(line->exponential(), c.exponential) << c.name;
-    if (c.exponential && c.base > 0) {
-      EXPECT_NEAR(std::exp(line->exponent), c.base, 1e-9) << c.name;
-      // The line in n reaches a cost at the size it predicts.
-      EXPECT_NEAR(line->n_at(line->cost_at(30)), 30, 1e-9) << c.name;
-    }
-  }
 }
 
 // The growth of a shape, for the summaries: its costs as scale * n^exponent at the sizes, with

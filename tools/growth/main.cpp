@@ -15,14 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/checking/limits.h"
-#include "tools/checking/programs.h"
 #include "tools/checking/signals.h"
-#include "tools/drawing/tree_drawing.h"
 #include "tools/growth/files.h"
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
@@ -31,9 +28,7 @@
 #include "tools/growth/report.h"
 #include "tools/growth/summary.h"
 #include "tools/growth/sweep.h"
-#include "tools/meter/meter.h"
-#include "tools/process/child_process.h"
-#include "tools/process/tool_main.h"
+#include "tools/measuring/outline.h"
 
 namespace growth {
 namespace {
@@ -89,7 +84,7 @@ double least_floor(meter::cost cost) {
     case meter::cost::wall:
       break;
   }
-  return least_floor_seconds;
+  return fitting::least_floor_seconds;
 }
 
 // Under --cost cpu, a program too fast to tell on every shape that took much longer on the clock
@@ -129,39 +124,24 @@ bool print(const std::string& text) {
   return false;
 }
 
-int measure_growth(int argc, char** argv, int closed_descriptors) {
-  growth_options options;
-  if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
-    return status;
-  }
-  checking::check_settings settings;
-  if (!checking::find_programs(options.programs, settings.programs, "growth")) return 2;
-  checking::fit_jobs_to_open_files(options.jobs, "growth");
-  if (!instances_fit(options)) return 2;
+// The usage errors up front: the largest instance within memory, the files writable.
+bool up_front(const growth_options& options) {
+  if (!instances_fit(options)) return false;
   for (const auto& [option, path] :
        {std::pair<const char*, const std::string&>{"--json", options.json},
         {"--plot", options.plot},
         {"--save", options.save}}) {
-    if (!path.empty() && !check_writable(option, path)) return 2;
+    if (!path.empty() && !check_writable(option, path)) return false;
   }
-  if (!options.save_instances.empty() && !check_folder(options.save_instances)) return 2;
-  const std::vector<long long> sizes = ladder(options.sizes, options.steps);
-  // Before anything runs: a cost that cannot be measured here is a usage error.
-  const meter::meter meter(options.cost);
-  if (!meter::usable(meter, "growth")) return 2;
-  // Before any thread starts: the locale is looked at through setlocale.
-  const bool utf8 = drawing::locale_is_utf8();
+  return options.save_instances.empty() || check_folder(options.save_instances);
+}
 
-  // From here on children run: an interruption ends them, and growth reports what it measured.
-  process::child_groups groups;
-  checking::watch_interruptions(groups);
-  std::signal(SIGPIPE, SIG_IGN);
-  process::adopt_orphans();
-  // The limit counts the program's CPU time, but under --cost wall the clock; a program that
-  // waits meets the backstop on the clock.
-  checking::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
-                           timeout_backstop, options.memory_mib);
-  settings.groups = &groups;
+// From here on children run: an interruption ends them, and growth reports what it measured.
+int measure_growth(const growth_options& options, measuring::session& session) {
+  const std::vector<long long> sizes = ladder(options.sizes, options.steps);
+  const meter::meter& meter = session.cost_meter();
+  const checking::check_settings& settings = session.settings;
+  process::child_groups& groups = session.groups;
 
   // The noise floor, from a program that reads the first instance and exits.
   progress_line progress(!options.quiet, options.shapes.size() * sizes.size() *
@@ -193,7 +173,7 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
     return 2;
   }
   if (result.failure) {
-    const bool written = print(failure_report(options, *result.failure, utf8));
+    const bool written = print(failure_report(options, *result.failure, session.utf8));
     const bool saved =
         options.save.empty() || write_whole(options.save, result.failure->failed.text);
     return written && saved ? 1 : 2;
@@ -237,9 +217,12 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   return 0;
 }
 
+// growth in the outline of measuring programs under limits.
+constexpr measuring::tool<growth_options> parts{"growth", parse_options, up_front, measure_growth};
+
 }  // namespace
 }  // namespace growth
 
 int main(int argc, char** argv) {
-  return process::tool_main("growth", argc, argv, growth::measure_growth);
+  return measuring::tool_main<growth::parts>(argc, argv);
 }

@@ -73,7 +73,7 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
     for (std::size_t s = 0; s < shapes; ++s) {
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];
-      shape.line = fit_above(shape.samples, summary.floor);
+      shape.line = fitting::fit_above(shape.samples, summary.floor);
     }
     judge(summary);
   }

@@ -7,10 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "tools/growth/fit.h"
+#include "tools/fitting/fit.h"
 #include "tools/growth/sweep.h"
 
 namespace growth {
+
+// The fits of the report, and the points they are fitted to.
+using fitting::fit;
+using fitting::sample;
 
 struct shape_summary {
   std::optional<point> largest;  // the point of the largest n measured, or nothing

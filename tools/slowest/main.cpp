@@ -2,18 +2,14 @@
 // outline: options, programs, limits up front, the starting instances, the search, the report,
 // the files.
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/checking/limits.h"
-#include "tools/checking/programs.h"
 #include "tools/checking/report.h"
 #include "tools/checking/signals.h"
-#include "tools/drawing/tree_drawing.h"
-#include "tools/process/child_process.h"
-#include "tools/process/tool_main.h"
+#include "tools/measuring/outline.h"
 #include "tools/slowest/options.h"
 #include "tools/slowest/outputs.h"
 #include "tools/slowest/progress.h"
@@ -70,32 +66,15 @@ bool write_files(const slowest_options& options, const search_result& result,
   return true;
 }
 
-int find_slowest(int argc, char** argv, int closed_descriptors) {
-  slowest_options options;
-  if (const int status = parse_options(argc, argv, closed_descriptors, options); status >= 0) {
-    return status;
-  }
-  checking::check_settings settings;
-  if (!checking::find_programs(options.programs, settings.programs, "slowest")) return 2;
-  checking::fit_jobs_to_open_files(options.jobs, "slowest");
-  if (!instances_fit(options)) return 2;
-  if (!outputs_writable(options)) return 2;
-  // Before anything runs: a cost that cannot be measured here is a usage error.
-  const meter::meter counter(options.cost);
-  if (!meter::usable(counter, "slowest")) return 2;
-  // Before any thread starts: the locale is looked at through setlocale.
-  const bool utf8 = drawing::locale_is_utf8();
+// The usage errors up front: the instances held within memory, the files writable.
+bool up_front(const slowest_options& options) {
+  return instances_fit(options) && outputs_writable(options);
+}
 
-  // From here on children run: an interruption ends them, and slowest reports the best so far.
-  process::child_groups groups;
-  checking::watch_interruptions(groups);
-  std::signal(SIGPIPE, SIG_IGN);
-  process::adopt_orphans();
-  // The limit counts the program's CPU time, but under --cost wall the clock; a program that
-  // waits meets the backstop on the clock.
-  checking::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
-                           timeout_backstop, options.memory_mib);
-  settings.groups = &groups;
+// From here on children run: an interruption ends them, and slowest reports the best so far.
+int find_slowest(const slowest_options& options, measuring::session& session) {
+  const meter::meter& counter = session.cost_meter();
+  process::child_groups& groups = session.groups;
 
   const starts from = make_starts(options, &groups);
   if (!from.problem.empty()) {
@@ -105,7 +84,7 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   progress_line progress(!options.quiet, options);
   const search_result result = from.cancelled
                                    ? search_result{}
-                                   : search(options, settings, counter, from,
+                                   : search(options, session.settings, counter, from,
                                             [&progress](long long done, double best, double shape) {
                                               progress.update(done, best, shape);
                                             });
@@ -117,11 +96,11 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   if (!print(header(options, counter))) return 2;
   if (result.failure) {
     std::string saved;
-    const int status = report_failure(options, result, utf8, saved);
+    const int status = report_failure(options, result, session.utf8, saved);
     const bool kept = options.save.empty() || write_output(options.save, saved);
     return kept ? status : 2;
   }
-  if (!print(result_text(options, result, utf8))) return 2;
+  if (!print(result_text(options, result, session.utf8))) return 2;
   if (checking::interrupted_by.load() != 0) {
     print(checking::interrupted_text("slowest") + " after " + std::to_string(result.evaluations) +
           " evaluations\n");
@@ -133,9 +112,12 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   return write_files(options, result, counter, &groups) ? 0 : 2;
 }
 
+// slowest in the outline of measuring programs under limits.
+constexpr measuring::tool<slowest_options> parts{"slowest", parse_options, up_front, find_slowest};
+
 }  // namespace
 }  // namespace slowest
 
 int main(int argc, char** argv) {
-  return process::tool_main("slowest", argc, argv, slowest::find_slowest);
+  return measuring::tool_main<slowest::parts>(argc, argv);
 }

@@ -3,42 +3,19 @@
 // cost to maximise and the bounds of the search.
 
 #include <string>
-#include <vector>
 
-#include "tools/instances/instances.h"
-#include "tools/meter/cost.h"
+#include "tools/measuring/options.h"
 
 namespace slowest {
 
-// A wall-clock limit of this many times --timeout backs up the CPU-time limit, for a program
-// that waits.
-inline constexpr double timeout_backstop = 3;
-
-struct slowest_options {
-  std::vector<std::string> programs;  // as given; the first one's cost is maximised
-  bool trees = true;
-  // The starting shapes of the trees, or orders of the words, by name; "generator" alone with
-  // --generator.
-  std::vector<std::string> shapes;
+// The shared part: the first program's cost is maximised, the shapes are where the search
+// starts, --runs are the first program's runs per evaluation under cpu and wall, and --jobs is
+// the online cores when not given.
+struct slowest_options : measuring::measured_options {
   long long n = 1000;  // vertices of a tree, bytes of a word
-  instances::int_range k{3, 3};
-  bool k_is_n = false;  // --k n: K is n
-  long long leaves = 0;
-  instances::alphabet kind = instances::alphabet::letters;
-  std::vector<std::string> generator_words;  // the user's generator, split into words, or empty
-  unsigned long long seed = 1;
-  meter::cost cost = meter::cost::cpu;  // what is maximised
-  long long runs = 3;  // runs of the first program per evaluation under cpu and wall
   long long evaluations = 2000;
   double time = 0;  // --time, 0 when not given
-  double timeout = 10;
-  long long jobs = 1;        // the online cores when not given
-  long long memory_mib = 0;  // 0: no limit
-  std::string save;          // or empty
-  std::string json;          // or empty
-  std::string plot;          // or empty
-  std::string dot;           // or empty
-  bool quiet = false;
+  std::string dot;  // or empty
 };
 
 // Reads the command line into `options`. Returns -1 when slowest should go on; otherwise the

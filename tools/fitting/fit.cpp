@@ -1,10 +1,10 @@
-#include "tools/growth/fit.h"
+#include "tools/fitting/fit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-namespace growth {
+namespace fitting {
 namespace {
 
 struct line {
@@ -126,4 +126,4 @@ std::optional<fit> fit_above(const std::vector<sample>& samples, double floor) {
   return fitted;
 }
 
-}  // namespace growth
+}  // namespace fitting

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace growth {
+namespace fitting {
 
 // Points below this many seconds never count, whatever the measured floor.
 inline constexpr double least_floor_seconds = 0.020;
@@ -59,4 +59,4 @@ struct fit {
 // better.
 std::optional<fit> fit_above(const std::vector<sample>& samples, double floor);
 
-}  // namespace growth
+}  // namespace fitting
