@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -331,6 +333,57 @@ TEST(Slowest, InterruptionPrintsTheBestSoFar) {
   EXPECT_NE(report.find("instance found, 20 vertices:\n"), std::string::npos) << report;
   EXPECT_NE(report.find("slowest: interrupted by SIGINT after "), std::string::npos) << report;
   testing_support::expect_all_gone(pids);
+}
+
+// Waits for `pid` at most `seconds`; its exit status, or -1 (after killing it) when it did not
+// end in time or was ended by a signal.
+int exit_status_within(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << "slowest did not end within " << seconds << " s";
+  return -1;
+}
+
+// Starts slowest with `args` (standard output to `out`) and waits, at most 30 s, until a run of a
+// program hangs: it writes its process id to `hung` first.
+pid_t start_until_hung(const std::vector<std::string>& args, const temp_file& hung,
+                       const temp_file& out) {
+  std::vector<std::string> argv = {program_path("slowest")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t slowest = testing_support::start_with_output(argv, out.path());
+  for (int i = 0; i < 3000 && testing_support::pids_in(hung).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing_support::pids_in(hung).empty()) << "no run hung";
+  return slowest;
+}
+
+// Valgrind killed by an interruption leaves nothing of its own in $TMPDIR (no gdbserver pipes
+// or shared memory), with programs that run under it and fork.
+TEST(SlowestFiles, InterruptedValgrindLeavesNothing) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  temp_folder tmp;
+  temp_file hung;
+  temp_file out;
+  const testing_support::scoped_environment private_tmp("TMPDIR", tmp.path());
+  const testing_support::scoped_environment counter("STAR_METER_COUNTER", "valgrind");
+  // Only the runs under valgrind hang (the shell's executable is then valgrind's tool), after
+  // forking a process that outlives the program.
+  const script hang("case $(readlink /proc/$$/exe) in *valgrind*) sleep 100 & echo $$ >> " +
+                    hung.path() + "; wait;; esac\nexec " + program_path("tree_count_pairs") + "\n");
+  const pid_t slowest =
+      start_until_hung({"--family", "tree", "--programs", hang.path(), "--n", "10", "--cost",
+                        "instructions", "--jobs", "3", "--timeout", "200", "--quiet"},
+                       hung, out);
+  kill(slowest, SIGTERM);
+  EXPECT_EQ(exit_status_within(slowest, 60), 143);
+  EXPECT_EQ(tmp.files(true), std::vector<std::string>{});
+  testing_support::expect_all_gone(hung);
 }
 
 }  // namespace
