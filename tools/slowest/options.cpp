@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tools/generator/command_line.h"
+#include "tools/generator/generator.h"
 #include "tools/instances/instance_options.h"
 
 namespace slowest {
@@ -87,6 +88,12 @@ bool check_combination(const CLI::App& app, slowest_options& options, const std:
     }
     options.generator_words = split.words;
     options.shapes = {"generator"};
+    std::string problem;
+    if (generators::generator(split.words, options.timeout, options.trees)
+            .resolve(problem)
+            .empty()) {
+      return usage_error("--generator: " + problem);
+    }
   }
   if (!options.trees) {
     for (const char* option : {"--k", "--leaves"}) {
