@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -305,14 +307,20 @@ TEST(Slowest, DisagreementIsReportedShrunkAndSaved) {
   EXPECT_NE(r.out.kept.find(kept, shrunk), std::string::npos) << kept;
 }
 
+// The body of a program that runs as tree_count_pairs, counting its runs in `count`, until its
+// 30th run: that one writes its process id to `pids` and sleeps.
+std::string hangs_from_run_30(const temp_file& count, const temp_file& pids) {
+  return "echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
+         ") -ge 30 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
+         program_path("tree_count_pairs") + "\n";
+}
+
 // An interruption ends every child and prints the best instance so far, with 128 + the signal.
 TEST(Slowest, InterruptionPrintsTheBestSoFar) {
   temp_file pids;
   temp_file count;
   temp_file out;
-  const script hang("echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
-                    ") -ge 30 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
-                    program_path("tree_count_pairs") + "\n");
+  const script hang(hangs_from_run_30(count, pids));
   const pid_t slowest = testing_support::start_with_output(
       {program_path("slowest"), "--family", "tree", "--programs", hang.path(), "--n", "20",
        "--runs", "1", "--jobs", "2", "--timeout", "200", "--quiet"},
@@ -331,6 +339,180 @@ TEST(Slowest, InterruptionPrintsTheBestSoFar) {
   EXPECT_NE(report.find("instance found, 20 vertices:\n"), std::string::npos) << report;
   EXPECT_NE(report.find("slowest: interrupted by SIGINT after "), std::string::npos) << report;
   testing_support::expect_all_gone(pids);
+}
+
+// Waits for `pid` at most `seconds`; its exit status, or -1 (after killing it) when it did not
+// end in time or was ended by a signal.
+int exit_status_within(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << "slowest did not end within " << seconds << " s";
+  return -1;
+}
+
+// Starts slowest with `args` (standard output to `out`) and waits, at most 30 s, until a run of a
+// program hangs: it writes its process id to `hung` first.
+pid_t start_until_hung(const std::vector<std::string>& args, const temp_file& hung,
+                       const temp_file& out) {
+  std::vector<std::string> argv = {program_path("slowest")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t slowest = testing_support::start_with_output(argv, out.path());
+  for (int i = 0; i < 3000 && testing_support::pids_in(hung).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing_support::pids_in(hung).empty()) << "no run hung";
+  return slowest;
+}
+
+// What is refused before any program runs: one line, status 2, nothing on standard output and
+// no file written. FOLDER stands for a folder that holds a file "existing", a link "link" to
+// it, a folder "d", a generator "not_executable" without its execute bit and a generator
+// "short" that prints a tree of 29 vertices.
+TEST(SlowestRefusals, BeforeAnyRun) {
+  temp_folder folder;
+  const std::string f = folder.path();
+  { std::ofstream(f + "/existing") << "kept\n"; }
+  ASSERT_EQ(symlink((f + "/existing").c_str(), (f + "/link").c_str()), 0);
+  ASSERT_EQ(mkdir((f + "/d").c_str(), 0755), 0);
+  { std::ofstream(f + "/not_executable") << "#!/bin/sh\necho 1 1\n"; }
+  const script short_tree(
+      "echo 29 3; i=2; while [ $i -le 29 ]; do printf '1 '; i=$((i+1)); done; "
+      "echo\n");
+  temp_folder empty;
+  struct refusal {
+    std::vector<std::string> args;
+    std::string message;
+    bool without_path = false;  // run with a PATH that holds nothing
+  };
+  const std::vector<refusal> cases = {
+      {{"--shape", "path,path"}, "--shape: \"path\" is given twice"},
+      {{"--save", f + "/same.txt", "--json", f + "/same.txt", "--dot", f + "/same.txt"},
+       "--save and --json name the same file \"" + f + "/same.txt\""},
+      {{"--save", f + "/a", "--plot", f + "/./a"}, "--save and --plot name the same file: "},
+      {{"--json", f + "/a", "--dot", f + "/d/../a"}, "--json and --dot name the same file: "},
+      {{"--save", f + "/link", "--json", f + "/existing"}, "--save and --json name the same file"},
+      {{"--generator", f + "/not_executable"},
+       "--generator: cannot run " + f + "/not_executable: Permission denied"},
+      {{"--generator", short_tree.path(), "--n", "30"},
+       "the generator's instance has 29 vertices, not --n 30"},
+      {{"--dot", f + "/tree.svg"},
+       "--dot " + f + "/tree.svg: dot (Graphviz) is not on the PATH",
+       true},
+      {{"--plot", f + "/plot.svg"}, "--plot " + f + "/plot.svg: gnuplot is not on the PATH", true},
+      // The instances held at once are the jobs' and the search's own.
+      {{"--jobs", "3", "--n", "1000000000"},
+       "allows for 3 jobs and the 24 instances that the search holds\n"},
+  };
+  for (const refusal& c : cases) {
+    std::optional<testing_support::scoped_environment> path;
+    if (c.without_path) path.emplace("PATH", empty.path());
+    std::vector<std::string> args = {"--family", "tree", "--programs",
+                                     program_path("tree_count_pairs"), "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const process::child_result r = run_slowest(args);
+    EXPECT_EQ(r.exit_code, 2) << c.message;
+    EXPECT_TRUE(r.out.empty()) << r.out.kept;
+    EXPECT_EQ(r.err.kept.rfind("slowest: ", 0), 0u) << r.err.kept;
+    EXPECT_EQ(std::count(r.err.kept.begin(), r.err.kept.end(), '\n'), 1) << r.err.kept;
+    EXPECT_NE(r.err.kept.find(c.message), std::string::npos) << r.err.kept;
+    EXPECT_EQ(folder.files(true),
+              (std::vector<std::string>{"d", "existing", "link", "not_executable"}));
+    EXPECT_EQ(folder.read("existing"), "kept\n");
+  }
+}
+
+// A report that cannot be written is status 2, before any run.
+TEST(SlowestRefusals, ClosedStandardOutput) {
+  const auto r = testing_support::run_path(
+      "/bin/sh", {"-c", "exec \"$0\" --family tree --programs tree_count_pairs --quiet >&-",
+                  program_path("slowest")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "slowest: cannot write the result: standard output is closed\n");
+}
+
+// A picture drawn by dot leaves nothing beside it, nor in $TMPDIR.
+TEST(SlowestFiles, PictureAlone) {
+  if (process::find_in_path("dot").empty()) GTEST_SKIP() << "no dot";
+  temp_folder folder;
+  temp_folder tmp;
+  const testing_support::scoped_environment private_tmp("TMPDIR", tmp.path());
+  const process::child_result r = run_slowest({"--family", "tree", "--programs", "tree_count_pairs",
+                                               "--n", "12", "--evaluations", "20", "--runs", "1",
+                                               "--quiet", "--dot", folder.path() + "/x.svg"});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(folder.files(true), std::vector<std::string>{"x.svg"});
+  EXPECT_NE(folder.read("x.svg").find("<svg"), std::string::npos);
+  EXPECT_TRUE(tmp.files(true).empty());
+}
+
+// SIGTERM writes every file for the best instance so far, then ends with 128 + 15.
+TEST(SlowestFiles, InterruptionWritesEveryFile) {
+  temp_folder folder;
+  temp_file hung;
+  temp_file count;
+  temp_file out;
+  const script hang(hangs_from_run_30(count, hung));
+  const bool plotted = !process::find_in_path("gnuplot").empty();
+  std::vector<std::string> args = {"--family",
+                                   "tree",
+                                   "--programs",
+                                   hang.path(),
+                                   "--n",
+                                   "20",
+                                   "--runs",
+                                   "1",
+                                   "--jobs",
+                                   "2",
+                                   "--timeout",
+                                   "200",
+                                   "--quiet",
+                                   "--save",
+                                   folder.path() + "/found.txt",
+                                   "--json",
+                                   folder.path() + "/found.json",
+                                   "--dot",
+                                   folder.path() + "/found.dot"};
+  if (plotted) args.insert(args.end(), {"--plot", folder.path() + "/search.svg"});
+  const pid_t slowest = start_until_hung(args, hung, out);
+  kill(slowest, SIGTERM);
+  EXPECT_EQ(exit_status_within(slowest, 60), 143);
+  checking::instance found;
+  EXPECT_TRUE(slowest::read_instance(folder.read("found.txt"), true, found));
+  EXPECT_NE(folder.read("found.json").find("\"history\": [{\"evaluation\": 1, "),
+            std::string::npos);
+  EXPECT_EQ(folder.read("found.dot").rfind("digraph tree", 0), 0u);
+  if (plotted) {
+    EXPECT_NE(folder.read("search.svg").find("<svg"), std::string::npos);
+  }
+  testing_support::expect_all_gone(hung);
+}
+
+// Valgrind killed by an interruption leaves nothing of its own in $TMPDIR (no gdbserver pipes
+// or shared memory), with programs that run under it and fork.
+TEST(SlowestFiles, InterruptedValgrindLeavesNothing) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  temp_folder tmp;
+  temp_file hung;
+  temp_file out;
+  const testing_support::scoped_environment private_tmp("TMPDIR", tmp.path());
+  const testing_support::scoped_environment counter("STAR_METER_COUNTER", "valgrind");
+  // Only the runs under valgrind hang (the shell's executable is then valgrind's tool), after
+  // forking a process that outlives the program.
+  const script hang("case $(readlink /proc/$$/exe) in *valgrind*) sleep 100 & echo $$ >> " +
+                    hung.path() + "; wait;; esac\nexec " + program_path("tree_count_pairs") + "\n");
+  const pid_t slowest =
+      start_until_hung({"--family", "tree", "--programs", hang.path(), "--n", "10", "--cost",
+                        "instructions", "--jobs", "3", "--timeout", "200", "--quiet"},
+                       hung, out);
+  kill(slowest, SIGTERM);
+  EXPECT_EQ(exit_status_within(slowest, 60), 143);
+  EXPECT_EQ(tmp.files(true), std::vector<std::string>{});
+  testing_support::expect_all_gone(hung);
 }
 
 }  // namespace

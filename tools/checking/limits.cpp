@@ -64,21 +64,25 @@ bool instances_fit_in_memory(const campaign_size& options, const char* program,
                              const char* size_option) {
   const unsigned long long text = largest_instance_bytes(options.family);
   const auto jobs = static_cast<unsigned long long>(options.jobs);
+  const auto held = static_cast<unsigned long long>(options.held);
   const instances::usable_memory usable = instances::memory_available();
   if (usable.bytes == 0) return true;
   const unsigned long long memory = usable.bytes;
-  const unsigned long long copies = 4 * jobs + 4;
+  const unsigned long long copies = 4 * (jobs + held) + 4;
   if (text <= memory / copies) return true;
   const instances::int_range sizes =
       options.family.trees ? options.family.tree.n : options.family.word.length;
   const char* name = options.family.trees ? "--n" : "--length";
   const std::string option =
       std::string(size_option != nullptr ? size_option : name) + " " + instances::range_text(sizes);
+  const std::string besides =
+      held == 0 ? "" : " and the " + std::to_string(held) + " instances that the search holds";
   std::fprintf(stderr,
                "%s: %s: the largest instance takes %s of text, more than %s %s of memory allows "
-               "for %llu %s\n",
+               "for %llu %s%s\n",
                program, option.c_str(), instances::gigabytes(text).c_str(), usable.whose.c_str(),
-               instances::gigabytes(memory).c_str(), jobs, jobs == 1 ? "job" : "jobs");
+               instances::gigabytes(memory).c_str(), jobs, jobs == 1 ? "job" : "jobs",
+               besides.c_str());
   return false;
 }
 

@@ -6,11 +6,13 @@
 
 namespace checking {
 
-// What the check of memory needs to know of a campaign: its family (with the largest sizes) and
-// how many jobs hold an instance at once.
+// What the check of memory needs to know of a campaign: its family (with the largest sizes), how
+// many jobs hold an instance at once, and how many instances it holds besides theirs (a search's
+// population and batch).
 struct campaign_size {
   family_settings family;
   long long jobs = 1;
+  long long held = 0;
 };
 
 // Descriptors that one job holds at most while its program starts: the input file, the three

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tools/generator/command_line.h"
-#include "tools/generator/generator.h"
 #include "tools/instances/instance_options.h"
 
 namespace growth {
@@ -19,12 +18,7 @@ bool check_together(const measuring::command_line& line, growth_options& options
     if (!generators::has_size_mark(options.generator_words)) {
       return line.refuse("--generator: the command has no {n}, where the size goes");
     }
-    std::string problem;
-    if (generators::generator(options.generator_words, options.timeout, options.trees)
-            .resolve(problem)
-            .empty()) {
-      return line.refuse("--generator: " + problem);
-    }
+    if (!line.generator_runs()) return false;
   }
   if (line.given("--limit") && options.cost != meter::cost::cpu &&
       options.cost != meter::cost::wall) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "tools/generator/command_line.h"
+#include "tools/generator/generator.h"
 #include "tools/instances/instance_options.h"
 
 namespace measuring {
@@ -224,6 +225,17 @@ int command_line::output_status(int closed_descriptors) const {
   if ((closed_descriptors & (1 << STDOUT_FILENO)) == 0) return -1;
   std::fprintf(stderr, "%s: cannot write the result: standard output is closed\n", tool_);
   return 2;
+}
+
+bool command_line::generator_runs() const {
+  if (options_.generator_words.empty()) return true;
+  std::string problem;
+  if (generators::generator(options_.generator_words, options_.timeout, options_.trees)
+          .resolve(problem)
+          .empty()) {
+    return refuse("--generator: " + problem);
+  }
+  return true;
 }
 
 }  // namespace measuring

@@ -86,6 +86,9 @@ class command_line {
 
   // False after "TOOL: MESSAGE" on standard error.
   bool refuse(const std::string& message) const;
+  // True when there is no --generator or its program can be run; false after a usage error
+  // ("Permission denied", not found) before anything runs.
+  bool generator_runs() const;
   bool given(const char* option) const;
   const std::string& family() const { return family_; }
 

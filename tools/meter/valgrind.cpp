@@ -78,9 +78,12 @@ process::child_result valgrind_counter::run(const std::string& path,
                                             process::child_options options) {
   // Each run's files have a prefix of their own; %p gives each process it becomes a file.
   const std::string prefix = "run-" + std::to_string(next_run_.fetch_add(1)) + "-";
+  // No gdbserver (--vgdb=no): its pipes and shared memory in $TMPDIR would outlive a valgrind
+  // that is killed.
   std::vector<std::string> args = {"--tool=cachegrind",
                                    "--cache-sim=no",
                                    "--trace-children=yes",
+                                   "--vgdb=no",
                                    "-q",
                                    "--log-file=" + folder_ + "/" + prefix + "%p.log",
                                    "--cachegrind-out-file=" + folder_ + "/" + prefix + "%p.out",

@@ -27,7 +27,8 @@ bool instances_fit(const slowest_options& options) {
   size.family.trees = options.trees;
   size.family.tree.n = {options.n, options.n};
   size.family.word.length = {options.n, options.n};
-  size.jobs = options.jobs + static_cast<long long>(population_size + batch_size);
+  size.jobs = options.jobs;
+  size.held = static_cast<long long>(population_size + batch_size);
   return checking::instances_fit_in_memory(size, "slowest", "--n");
 }
 
@@ -38,7 +39,8 @@ bool print(const std::string& text) {
   return false;
 }
 
-// The files of a search that ended: the instance, the JSON copy, the plot and the graph.
+// The files of a search that ended, or of the best so far when it was interrupted: the
+// instance, the JSON copy, the plot and the graph.
 bool write_files(const slowest_options& options, const search_result& result,
                  const meter::meter& counter, process::child_groups* groups) {
   const std::string found = result.best.text();
@@ -54,11 +56,8 @@ bool write_files(const slowest_options& options, const search_result& result,
     }
   }
   if (!options.plot.empty()) {
-    bool missing = false;
-    const std::string problem = draw_plot(options, result, groups, missing);
-    if (missing) {
-      std::fputs("slowest: note: gnuplot is not on the PATH; no plot drawn\n", stderr);
-    } else if (!problem.empty()) {
+    const std::string problem = draw_plot(options, result, groups);
+    if (!problem.empty()) {
       std::fprintf(stderr, "slowest: cannot draw %s: %s\n", options.plot.c_str(), problem.c_str());
       return false;
     }
@@ -104,9 +103,9 @@ int find_slowest(const slowest_options& options, measuring::session& session) {
   if (checking::interrupted_by.load() != 0) {
     print(checking::interrupted_text("slowest") + " after " + std::to_string(result.evaluations) +
           " evaluations\n");
-    if (result.best_cost >= 0 && !options.save.empty()) {
-      write_output(options.save, result.best.text());
-    }
+    // Every file, for the best so far; the drawing programs run outside the groups, which the
+    // interruption has stopped.
+    if (result.best_cost >= 0) write_files(options, result, counter, nullptr);
     return checking::interrupted_status();
   }
   return write_files(options, result, counter, &groups) ? 0 : 2;

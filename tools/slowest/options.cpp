@@ -86,6 +86,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
     line.refuse("--dot applies to --family tree");
     return 2;
   }
+  if (!line.generator_runs()) return 2;
   return line.output_status(closed_descriptors);
 }
 

@@ -5,10 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "tools/checking/check.h"
 #include "tools/checking/corpus.h"
+#include "tools/checking/output_paths.h"
 #include "tools/drawing/tree_drawing.h"
 #include "tools/text/quoted.h"
 
@@ -49,20 +53,59 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// True when --dot names a picture for dot to draw rather than a graph.
+bool drawn_by_dot(const std::string& path) {
+  return path.size() > 4 && path.ends_with(".svg");
+}
+
+// The graph, in a file of a private folder under $TMPDIR for dot to read, and the picture that
+// dot draws from it; the folder is removed after, so that nothing is left beside the picture.
+drawing::svg_rendering render_graph(const std::string& dot, const std::string& graph,
+                                    process::child_groups* groups) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/slowest-XXXXXX";
+  drawing::svg_rendering rendering;
+  if (mkdtemp(folder.data()) == nullptr) {
+    rendering.error = std::string("cannot make a folder for the graph: ") + std::strerror(errno);
+    return rendering;
+  }
+  const std::string file = folder + "/tree.dot";
+  if (const int error = checking::write_file(file, graph); error != 0) {
+    rendering.error = "cannot write " + file + ": " + std::strerror(error);
+  } else {
+    rendering = drawing::render_svg(dot, file, 60, groups);
+  }
+  std::remove(file.c_str());
+  rmdir(folder.c_str());
+  return rendering;
+}
+
 }  // namespace
 
 bool outputs_writable(const slowest_options& options) {
-  for (const auto& [option, path] :
-       {std::pair<const char*, const std::string&>{"--save", options.save},
-        {"--json", options.json},
-        {"--plot", options.plot},
-        {"--dot", options.dot}}) {
+  const std::vector<std::pair<std::string, std::string>> outputs = {{"--save", options.save},
+                                                                    {"--json", options.json},
+                                                                    {"--plot", options.plot},
+                                                                    {"--dot", options.dot}};
+  if (!checking::paths_distinct(outputs, "slowest")) return false;
+  // The programs that draw are looked for now, so that a search never ends without its picture.
+  if (drawn_by_dot(options.dot) && process::find_in_path("dot").empty()) {
+    std::fprintf(stderr, "slowest: --dot %s: dot (Graphviz) is not on the PATH\n",
+                 options.dot.c_str());
+    return false;
+  }
+  if (!options.plot.empty() && process::find_in_path("gnuplot").empty()) {
+    std::fprintf(stderr, "slowest: --plot %s: gnuplot is not on the PATH\n", options.plot.c_str());
+    return false;
+  }
+  for (const auto& [option, path] : outputs) {
     if (path.empty()) continue;
     struct stat info {};
     int error = 0;
     if (stat(path.c_str(), &info) == 0) {
       if (!S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "slowest: %s %s: not a regular file\n", option, path.c_str());
+        std::fprintf(stderr, "slowest: %s %s: not a regular file\n", option.c_str(), path.c_str());
         return false;
       }
       if (access(path.c_str(), W_OK) != 0) error = errno;
@@ -70,7 +113,7 @@ bool outputs_writable(const slowest_options& options) {
       error = errno;
     }
     if (error != 0) {
-      std::fprintf(stderr, "slowest: %s: cannot write %s: %s\n", option, path.c_str(),
+      std::fprintf(stderr, "slowest: %s: cannot write %s: %s\n", option.c_str(), path.c_str(),
                    std::strerror(error));
       return false;
     }
@@ -135,10 +178,9 @@ std::string plot_script(const slowest_options& options, const search_result& res
 }
 
 std::string draw_plot(const slowest_options& options, const search_result& result,
-                      process::child_groups* groups, bool& missing) {
+                      process::child_groups* groups) {
   const std::string gnuplot = process::find_in_path("gnuplot");
-  missing = gnuplot.empty();
-  if (missing) return "";
+  if (gnuplot.empty()) return "gnuplot is not on the PATH";
   process::child_input input;
   if (const int error = input.set(plot_script(options, result)); error != 0) {
     return std::string("cannot hold the plot's script: ") + std::strerror(error);
@@ -164,20 +206,13 @@ std::string draw_dot(const slowest_options& options, const instances::parent_lis
                      process::child_groups* groups) {
   const std::string graph = drawing::dot_text(parents);
   const std::string& path = options.dot;
-  const bool picture = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-  if (!picture) {
+  if (!drawn_by_dot(path)) {
     const int error = checking::write_file(path, graph);
     return error == 0 ? "" : std::strerror(error);
   }
   const std::string dot = process::find_in_path("dot");
   if (dot.empty()) return "dot (Graphviz) is not on the PATH";
-  // The graph goes to a file beside the picture for dot to read, and is removed after.
-  const std::string graph_file = path.substr(0, path.size() - 4) + ".dot";
-  if (const int error = checking::write_file(graph_file, graph); error != 0) {
-    return "cannot write " + graph_file + ": " + std::strerror(error);
-  }
-  const drawing::svg_rendering rendering = drawing::render_svg(dot, graph_file, 60, groups);
-  std::remove(graph_file.c_str());
+  const drawing::svg_rendering rendering = render_graph(dot, graph, groups);
   if (!rendering.error.empty()) return rendering.error;
   const int error = checking::write_file(path, rendering.svg);
   return error == 0 ? "" : std::strerror(error);

@@ -1,6 +1,7 @@
 #pragma once
 // The files that slowest writes: --save, --json, --plot and --dot, each checked before the first
-// run and written whole or not at all.
+// run (distinct files, writable, their drawing programs on the PATH) and written whole or not at
+// all.
 
 #include <string>
 
@@ -11,7 +12,8 @@
 
 namespace slowest {
 
-// False, after a message, when one of the output files cannot be written.
+// False, after a message, when one of the output files cannot be written: two options name the
+// same file, one cannot be made, or the program that draws it (dot, gnuplot) is not on the PATH.
 bool outputs_writable(const slowest_options& options);
 
 // Writes `content` to `path` whole; false after a message.
@@ -26,9 +28,9 @@ std::string json_report(const slowest_options& options, const search_result& res
 std::string plot_script(const slowest_options& options, const search_result& result);
 
 // Draws the plot into --plot with gnuplot (its group registered in `groups`); the problem, or
-// empty. `missing` is set when gnuplot is not on the PATH.
+// empty.
 std::string draw_plot(const slowest_options& options, const search_result& result,
-                      process::child_groups* groups, bool& missing);
+                      process::child_groups* groups);
 
 // Writes the tree found to --dot: a Graphviz graph, or with a name ending in .svg the picture
 // that dot (Graphviz) renders from it. The problem, or empty.

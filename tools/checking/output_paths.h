@@ -1,0 +1,16 @@
+#pragma once
+// The files a tool writes, checked before the first run: no two options may name the same file.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace checking {
+
+// False, after "PROGRAM: --A and --B name the same file "PATH"" on standard error, when two of
+// the (option, path) pairs name one file; empty paths are options not given. Paths are compared
+// as files: spellings of one path ("a", "./a", "d/../a") and links to one existing file clash.
+bool paths_distinct(const std::vector<std::pair<std::string, std::string>>& outputs,
+                    const char* program);
+
+}  // namespace checking
