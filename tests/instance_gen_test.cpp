@@ -306,9 +306,19 @@ TEST(OptionReaders, Seconds) {
   const struct {
     const char* text;
     double value;  // when accepted
-  } accepted[] = {{"0.5", 0.5},  {"2", 2},         {"+2", 2},      {"1e-3", 0.001},
-                  {"1E+2", 100}, {".25", 0.25},    {"3.", 3},      {"-0", 0},
-                  {"0", 0},      {"86400", 86400}, {"007.5", 7.5}, {"1e0", 1.0}};
+  } accepted[] = {{"0.5", 0.5},
+                  {"2", 2},
+                  {"+2", 2},
+                  {"1e-3", 0.001},
+                  {"1E+2", 100},
+                  {".25", 0.25},
+                  {"3.", 3},
+                  {"-0", 0},
+                  {"0", 0},
+                  {"86400", 86400},
+                  {"007.5", 7.5},
+                  {"1e0", 1.0},
+                  {"4.9e-324", 4.9e-324}};  // a subnormal value is kept
   for (const auto& c : accepted) {
     SCOPED_TRACE(c.text);
     CLI::App app;
@@ -318,7 +328,7 @@ TEST(OptionReaders, Seconds) {
     EXPECT_EQ(value, c.value);
   }
   for (const char* text : {"nan", "NaN", "inf", "-inf", "infinity", "0x1p3", "1e400", ".", "e5",
-                           "1e", "1.5s", " 1", "-0.1", "86400.5", "--1", "+-1"}) {
+                           "1e", "1.5s", " 1", "-0.1", "86400.5", "--1", "+-1", "1e-400"}) {
     SCOPED_TRACE(text);
     CLI::App app;
     double value = -1;
@@ -333,6 +343,10 @@ TEST(OptionReaders, Seconds) {
   instances::add_seconds_option(app, "--t", value, 0.001, 1e9, "t");
   EXPECT_EQ(parse_one(app, "--t", "0"),
             "--t: \"0\" is not a number of seconds within 0.001..1000000000");
+  CLI::App tiny;
+  instances::add_seconds_option(tiny, "--t", value, 2.5e-7, 1e23, "t");
+  EXPECT_EQ(parse_one(tiny, "--t", "0"),
+            "--t: \"0\" is not a number of seconds within 0.00000025..99999999999999991611392");
 }
 
 }  // namespace

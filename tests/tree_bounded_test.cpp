@@ -16,6 +16,7 @@
 #include "tests/process.h"
 #include "tests/tree_model.h"
 #include "tools/instances/instances.h"
+#include "tools/sampling/sampling.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ instances::parent_list vertex_of_many_children(int m, int most_below, double lea
   instances::parent_list parents(m, 1);  // vertices 2..m+1 are the root's children
   int next = m + 2;
   for (int child = 2; child <= m + 1; ++child) {
-    if (std::uniform_real_distribution<double>(0, 1)(rng) < leaf_share) continue;
+    if (sampling::unit(rng) < leaf_share) continue;
     const int below = static_cast<int>(instances::uniform(rng, 0, most_below));
     const int first = next;
     for (int i = 0; i < below; ++i, ++next) {

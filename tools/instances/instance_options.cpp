@@ -6,10 +6,10 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -80,28 +80,39 @@ CLI::Option* add_integer(CLI::App& app, const std::string& name, Integer& value,
 }
 
 // A number of seconds as written: an optional sign, digits with an optional fraction and an
-// optional decimal exponent. Nothing when `text` is anything else, or too large for a double.
+// optional decimal exponent. Nothing when `text` is anything else, or too large for a double, or
+// so small that it is read as 0 (a subnormal value is kept).
 std::optional<double> parse_seconds(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);  // from_chars takes no plus sign
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   const std::string_view body = !text.empty() && text[0] == '-' ? text.substr(1) : text;
-  // from_chars also reads "inf", "nan" and hexadecimal digits after "0x": keep to decimal.
+  // strtod also reads "inf", "nan", hexadecimal digits after "0x" and leading blanks: keep to
+  // decimal.
   if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '.') ||
       body.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
     return std::nullopt;
   }
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  // The programs never set LC_NUMERIC, so strtod reads the "C" locale's decimal point.
+  const std::string copy(text);
+  char* stop = nullptr;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), &stop);
+  const bool range_error = errno == ERANGE && (value == 0 || !std::isfinite(value));
+  if (stop != copy.c_str() + copy.size() || range_error || !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value + 0.0;  // -0 is 0
 }
 
-// `value` in plain decimal digits, never in exponent form.
+// `value` in plain decimal digits, never in exponent form: the fewest digits after the point that
+// read back as `value`.
 std::string plain_number(double value) {
   char text[400];
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return error == std::errc() ? std::string(text, end) : std::to_string(value);
+  for (int digits = 0; digits <= 330; ++digits) {
+    const int length = std::snprintf(text, sizeof text, "%.*f", digits, value);
+    if (length < 0 || length >= static_cast<int>(sizeof text)) break;
+    if (std::strtod(text, nullptr) == value) return text;
+  }
+  return std::to_string(value);
 }
 
 // The program's name for messages: its name as run, without the folder.

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "tools/sampling/sampling.h"
+
 namespace instances {
 
 std::mt19937_64 generator_of_seed(unsigned long long seed) {
@@ -13,7 +15,7 @@ std::mt19937_64 generator_of_seed(unsigned long long seed) {
 }
 
 long long uniform(std::mt19937_64& rng, long long low, long long high) {
-  return std::uniform_int_distribution<long long>(low, high)(rng);
+  return sampling::uniform(rng, low, high);
 }
 
 namespace {
@@ -123,7 +125,7 @@ parent_list relabel(const parent_list& parents, std::mt19937_64& rng) {
   // label[v] is the new number of old vertex v; the root keeps 1.
   std::vector<int> label(n + 1);
   std::iota(label.begin(), label.end(), 0);
-  std::shuffle(label.begin() + 2, label.end(), rng);
+  sampling::shuffle(label.begin() + 2, label.end(), rng);
   parent_list renamed(parents.size());
   for (int v = 2; v <= n; ++v) renamed[label[v] - 2] = label[parents[v - 2]];
   return renamed;

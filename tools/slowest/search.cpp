@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "tools/sampling/sampling.h"
 #include "tools/slowest/mutation.h"
 
 namespace slowest {
@@ -110,14 +111,13 @@ class searcher {
       const std::size_t parent = pick_parent(rng);
       double total = 0;
       for (const double w : weights_) total += w;
-      double pick = std::uniform_real_distribution<double>(0, total)(rng);
+      double pick = sampling::unit(rng) * total;
       std::size_t kind = 0;
       while (kind + 1 < weights_.size() && pick >= weights_[kind]) pick -= weights_[kind++];
       candidate c{population_[parent].made,   "", population_[parent].from, parent, kind,
                   population_[parent].target, {}};
       bool changed = false;
-      const long long times =
-          1 + std::min<long long>(3, std::geometric_distribution<long long>(0.5)(rng));
+      const long long times = 1 + std::min<long long>(3, sampling::geometric(rng, 0.5));
       for (long long t = 0; t < times; ++t)
         changed = mutate(c.made, kind, bytes_, c.target, rng) || changed;
       if (!changed) continue;
