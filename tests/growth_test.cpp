@@ -823,3 +823,25 @@ TEST(Growth, InterruptionPrintsWhatWasMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+// No shape judged (every point too close to the start-up cost), and one shape over the limit at
+// a size the other measured within it: the sizes handled on every shape stop below that size.
+TEST(GrowthReport, LimitLineStopsBelowASizeOverTheLimit) {
+  growth::sweep_result result;
+  result.over_at = {{0, 2000}};
+  result.start_up = {1.5};
+  for (const auto& [shape, n] :
+       std::vector<std::pair<std::size_t, long long>>{{0, 1000}, {0, 2000}, {0, 4000}, {1, 1000}}) {
+    result.points.push_back({0, shape, n, {0.5, {}, 1, 0.5, 0.5}});
+  }
+  const auto summaries = growth::summarize(result, 1, 2, 0.020);
+  const std::string text = growth::tables(options_of({"path", "star"}, 1), summaries, 0.020);
+  EXPECT_NE(text.find("prog: within 1 s: n = 1000 measured on every shape (too few points to "
+                      "tell)\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace

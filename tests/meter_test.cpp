@@ -1,0 +1,53 @@
+// The choice of instruction counter and the noise floor of instructions, as growth says them.
+
+#include "tools/meter/meter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/crosscheck_support.h"
+#include "tools/process/instruction_counter.h"
+
+namespace {
+
+using testing_support::scoped_environment;
+
+process::child_result run_growth(const std::vector<std::string>& args) {
+  return testing_support::run_tool_guarded("growth", args);
+}
+
+const std::vector<std::string> small_ladder = {
+    "--family", "tree",    "--programs", "tree_count_pairs", "--cost", "instructions", "--n",
+    "10..20",   "--shape", "path",       "--runs",           "1",      "--quiet"};
+
+// Where the hardware counter cannot be opened, asking for it is a usage error that says so,
+// whatever else could count.
+TEST(MeterCounter, HardwareAskedForWhereItCannotOpen) {
+  if (process::instruction_counter_works()) {
+    GTEST_SKIP() << "the hardware counter opens on this machine";
+  }
+  const scoped_environment forced("STAR_METER_COUNTER", "hardware");
+  const process::child_result r = run_growth(small_ladder);
+  EXPECT_EQ(r.exit_code, 2) << r.out.kept;
+  EXPECT_TRUE(r.out.empty()) << r.out.kept;
+  EXPECT_EQ(r.err.kept,
+            "growth: --cost instructions: the hardware counter of instructions cannot be opened "
+            "here\n");
+}
+
+// The head gives the least noise floor of instructions, 10^7, above what a program that only
+// reads its input retires.
+TEST(MeterCounter, NoiseFloorOfInstructions) {
+  if (!meter::meter(meter::cost::instructions).problem().empty()) {
+    GTEST_SKIP() << "no instruction counter here";
+  }
+  const process::child_result r = run_growth(small_ladder);
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+#ifndef SANITIZE_BUILD  // (a sanitized reader alone retires more than the least floor)
+  EXPECT_NE(r.out.kept.find(", noise floor 1e+07 ("), std::string::npos) << r.out.kept;
+#endif
+}
+
+}  // namespace
