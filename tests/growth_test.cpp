@@ -739,8 +739,7 @@ int interrupted_status(const std::vector<std::string>& args, const temp_file& pi
   }
   const bool listed = !testing_support::pids_in(pids).empty();
   kill(started, listed ? SIGINT : SIGKILL);
-  int status = 0;
-  waitpid(started, &status, 0);
+  const int status = testing_support::wait_bounded(started);
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
