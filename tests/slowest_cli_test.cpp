@@ -86,9 +86,9 @@ TEST(SlowestHead, EveryCost) {
     bool median;
   } cases[] = {
       {"cpu", "CPU time", true},
-      {"wall", "", true},
-      {"memory", "", false},
-      {"instructions", "counted by ", false},
+      {"wall", "wall-clock time", true},
+      {"memory", "memory", false},
+      {"instructions", "instructions", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cost);
