@@ -40,14 +40,15 @@ TEST(MeterCounter, HardwareAskedForWhereItCannotOpen) {
 // The head gives the least noise floor of instructions, 10^7, above what a program that only
 // reads its input retires.
 TEST(MeterCounter, NoiseFloorOfInstructions) {
+#ifdef SANITIZE_BUILD
+  GTEST_SKIP() << "a sanitized program runs under no valgrind, and its start alone passes 10^7";
+#endif
   if (!meter::meter(meter::cost::instructions).problem().empty()) {
     GTEST_SKIP() << "no instruction counter here";
   }
   const process::child_result r = run_growth(small_ladder);
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-#ifndef SANITIZE_BUILD  // (a sanitized reader alone retires more than the least floor)
   EXPECT_NE(r.out.kept.find(", noise floor 1e+07 ("), std::string::npos) << r.out.kept;
-#endif
 }
 
 }  // namespace
