@@ -1,4 +1,5 @@
-// The choice of instruction counter and the noise floor of instructions, as growth says them.
+// The choice of instruction counter, in-process and as growth says it, and the noise floor of
+// instructions.
 
 #include "tools/meter/meter.h"
 
@@ -49,6 +50,37 @@ TEST(MeterCounter, NoiseFloorOfInstructions) {
   const process::child_result r = run_growth(small_ladder);
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
   EXPECT_NE(r.out.kept.find(", noise floor 1e+07 ("), std::string::npos) << r.out.kept;
+}
+
+// The choice for every value of STAR_METER_COUNTER and every machine, and which of the two tests
+// of what works it needed.
+TEST(MeterCounter, ChoiceForEveryForcedValueAndMachine) {
+  using meter::counter;
+  const struct {
+    const char* forced;
+    bool hardware, valgrind;
+    counter chosen;
+    const char* asked;  // h: the hardware counter was tried, v: valgrind
+  } cases[] = {
+      {"", true, true, counter::hardware, "h"},
+      {"", false, true, counter::valgrind, "hv"},
+      {"", false, false, counter::none, "hv"},
+      {"hardware", true, true, counter::hardware, "h"},
+      {"hardware", false, true, counter::none, "h"},
+      {"valgrind", true, true, counter::valgrind, "v"},
+      {"valgrind", true, false, counter::none, "v"},
+      {"other", false, true, counter::valgrind, "hv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.forced) + (c.hardware ? " hardware" : "") +
+                 (c.valgrind ? " valgrind" : ""));
+    std::string asked;
+    const counter chosen = meter::chosen_counter(
+        c.forced, [&] { return asked += 'h', c.hardware; },
+        [&] { return asked += 'v', c.valgrind; });
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(asked, c.asked);
+  }
 }
 
 }  // namespace
