@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,19 +41,50 @@ struct json_copy {
   }
 };
 
+// The number that follows `key` in `text` from `from` on, and where it ends; -1 when there is none.
+double number_after(const std::string& text, const std::string& key, std::size_t& from) {
+  const std::size_t at = text.find(key, from);
+  if (at == std::string::npos) return -1;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str() + at + key.size(), &end);
+  from = static_cast<std::size_t>(end - text.c_str());
+  return value;
+}
+
 json_copy read_json(const std::string& text) {
   json_copy copy;
-  const std::regex shape("\\{\"shape\": \"([^\"]+)\", \"cost\": ([-0-9.e+]+)\\}");
-  for (std::sregex_iterator at(text.begin(), text.end(), shape), end; at != end; ++at) {
-    copy.shapes.push_back({(*at)[1], std::strtod((*at)[2].str().c_str(), nullptr)});
+  const std::string key = "{\"shape\": \"";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+    const std::size_t name = at + key.size();
+    at = text.find('"', name);
+    if (at == std::string::npos) break;
+    const double cost = number_after(text, "\"cost\": ", at);
+    copy.shapes.push_back({text.substr(name, text.find('"', name) - name), cost});
   }
-  std::smatch found;
-  if (std::regex_search(
-          text, found, std::regex("\"found\": \\{\"cost\": ([-0-9.e+]+), \"by_search\": (\\w+)"))) {
-    copy.found = std::strtod(found[1].str().c_str(), nullptr);
-    copy.by_search = found[2];
+  std::size_t at = 0;
+  copy.found = number_after(text, "\"found\": {\"cost\": ", at);
+  const std::string flag = ", \"by_search\": ";
+  if (const std::size_t by = text.find(flag, at); by != std::string::npos) {
+    copy.by_search =
+        text.substr(by + flag.size(), text.find(',', by + flag.size()) - by - flag.size());
   }
   return copy;
+}
+
+// The ratio of a line, "5.4x " or "37x ": the number before the first 'x' that follows a digit
+// and comes before a space; -1 when there is none.
+double ratio_in(const std::string& line) {
+  for (std::size_t x = 1; x + 1 < line.size(); ++x) {
+    if (line[x] != 'x' || line[x + 1] != ' ' ||
+        !std::isdigit(static_cast<unsigned char>(line[x - 1])))
+      continue;
+    std::size_t start = x;
+    while (start > 0 &&
+           (std::isdigit(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '.'))
+      --start;
+    return std::strtod(line.substr(start, x - start).c_str(), nullptr);
+  }
+  return -1;
 }
 
 // The report's line that starts with "found: ".
@@ -149,13 +180,9 @@ TEST(SlowestCli, TheFoundLineAgreesWithTheJsonCopy) {
     ASSERT_FALSE(line.empty()) << r.out.kept;
     EXPECT_EQ(named_slowest(line, copy), copy.costliest().name) << line;
     if (copy.by_search != "true") continue;
-    std::smatch ratio;
-    ASSERT_TRUE(std::regex_search(line, ratio, std::regex("([0-9.]+)x "))) << line;
     const double expected = copy.found / copy.costliest().cost;
     // Two digits are shown, or none after the point from 10 on.
-    EXPECT_NEAR(std::strtod(ratio[1].str().c_str(), nullptr), expected,
-                std::max(0.05, expected * 0.05))
-        << line;
+    EXPECT_NEAR(ratio_in(line), expected, std::max(0.05, expected * 0.05)) << line;
   }
 }
 
