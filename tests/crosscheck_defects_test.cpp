@@ -239,8 +239,7 @@ TEST(CrosscheckDefects, SignalDuringShrinkingEndsWithItsStatus) {
     }
     EXPECT_FALSE(pids_in(pids).empty());
     kill(child, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = testing_support::wait_bounded(child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
     EXPECT_NE(out.read().find(std::string("crosscheck: interrupted by ") + c.name +
@@ -412,8 +411,7 @@ TEST(CrosscheckDefects, QuitAndUserSignalsInterruptLikeTerm) {
     }
     EXPECT_EQ(pids_in(pids).size(), 2u);
     kill(child, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = testing_support::wait_bounded(child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
     EXPECT_EQ(out.read(), std::string("crosscheck: interrupted by ") + c.name +
@@ -439,8 +437,7 @@ TEST(CrosscheckDefects, SignalsIgnoredAtStartStayIgnored) {
   }
   EXPECT_FALSE(pids_in(pids).empty());
   kill(child, SIGHUP);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = testing_support::wait_bounded(child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(out.read(), "crosscheck: no difference in 2 runs (seed 3)\n");

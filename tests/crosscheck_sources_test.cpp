@@ -505,8 +505,7 @@ TEST(CrosscheckAll, InterruptionNamesTheCampaign) {
   }
   EXPECT_FALSE(testing_support::pids_in(pids).empty());
   kill(child, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = testing_support::wait_bounded(child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
   const std::string report = out.read();

@@ -262,8 +262,7 @@ TEST(ChildRunner, ProgramsDieWithAKilledCaller) {
   }
   EXPECT_EQ(pids_in(pids).size(), 1u);
   kill(caller, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(caller, &status, 0), caller);
+  const int status = testing_support::wait_bounded(caller);
   EXPECT_TRUE(WIFSIGNALED(status));
   expect_all_gone(pids);
   for (const pid_t pid : pids_in(pids)) kill(pid, SIGKILL);  // should the check have failed
@@ -301,8 +300,7 @@ TEST(ChildRunner, GivesTheInputWithoutProc) {
     }
     _exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(tester, &status, 0), tester);
+  const int status = testing_support::wait_bounded(tester);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot unmount /proc here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "4: not started, 5: not the input";
@@ -379,8 +377,7 @@ TEST(Crosscheck, InterruptedRunLeavesNothingBehind) {
   }
   EXPECT_GE(pids_in(pids).size(), 4u);
   kill(child, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = testing_support::wait_bounded(child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(out.read(),

@@ -606,8 +606,7 @@ int interrupted_status(const std::vector<std::string>& args, const temp_file& pi
   }
   const bool listed = !testing_support::pids_in(pids).empty();
   kill(started, listed ? SIGINT : SIGKILL);
-  int status = 0;
-  waitpid(started, &status, 0);
+  const int status = testing_support::wait_bounded(started);
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -687,6 +686,28 @@ TEST(Growth, InterruptionPrintsWhatWasMeasured) {
             std::string::npos)
       << report;
   testing_support::expect_all_gone(pids);
+}
+
+}  // namespace
+
+namespace {
+
+// No shape judged (every point too close to the start-up cost), and one shape over the limit at
+// a size the other measured within it: the sizes handled on every shape stop below that size.
+TEST(GrowthReport, LimitLineStopsBelowASizeOverTheLimit) {
+  growth::sweep_result result;
+  result.over_at = {{0, 2000}};
+  result.start_up = {1.5};
+  for (const auto& [shape, n] :
+       std::vector<std::pair<std::size_t, long long>>{{0, 1000}, {0, 2000}, {0, 4000}, {1, 1000}}) {
+    result.points.push_back({0, shape, n, {0.5, {}, 1, 0.5, 0.5}});
+  }
+  const auto summaries = growth::summarize(result, 1, 2, 0.020);
+  const std::string text = growth::tables(options_of({"path", "star"}, 1), summaries, 0.020);
+  EXPECT_NE(text.find("prog: within 1 s: n = 1000 measured on every shape (too few points to "
+                      "tell)\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

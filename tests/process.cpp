@@ -1,13 +1,18 @@
 #include "tests/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tools/process/child_process.h"
 
@@ -22,8 +27,13 @@ process_result run_on_fd(const std::string& path, const std::vector<std::string>
   child.close_stdin = options.close_stdin;
   child.address_space_limit = options.address_space_limit;
   child.stdout_path = options.stdout_path;
+  child.timeout_seconds = options.timeout_seconds;
   process::child_result ended = process::run_child(path, child);
   if (!ended.start_error.empty()) throw std::runtime_error(path + ": " + ended.start_error);
+  if (ended.timed_out) {
+    ADD_FAILURE() << path << " did not end within " << options.timeout_seconds
+                  << " s and was killed";
+  }
   process_result result;
   result.out = std::move(ended.out.kept);
   result.err = std::move(ended.err.kept);
@@ -87,6 +97,28 @@ process_result run_path(const std::string& path, const std::vector<std::string>&
     throw std::runtime_error(std::string("cannot hold the input: ") + std::strerror(error));
   }
   return run_on_fd(path, args, in.fd(), options);
+}
+
+int wait_bounded(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return status;
+    if (ended < 0 && errno != EINTR) {
+      ADD_FAILURE() << "cannot wait for process " << pid << ": " << std::strerror(errno);
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "process " << pid << " did not end within " << seconds << " s and was killed";
+  kill(-pid, SIGKILL);  // (when it leads a group of its own)
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return -1;
 }
 
 process_result run_program(const std::string& program, const std::string& input,

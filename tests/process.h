@@ -3,6 +3,8 @@
 // captures its standard output, standard error and exit status (through the runner that the
 // tools use, tools/process/child_process.h).
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct process_options {
   std::string stdout_path;
   // The child starts with standard input closed (the input given is not used).
   bool close_stdin = false;
+  // Seconds the child may run: past them its process group is killed and the test fails, so
+  // that a program that hangs fails the test well before CTest's limit ends it.
+  double timeout_seconds = 120;
 };
 
 // The path of a program in the build's bin folder.
@@ -39,6 +44,11 @@ process_result run_program_on_file(const std::string& program, const std::string
 // Runs the program at `path` with arguments and `input` on standard input.
 process_result run_path(const std::string& path, const std::vector<std::string>& args,
                         const std::string& input = "", const process_options& options = {});
+
+// Waits at most `seconds` for the child `pid` (started by the test) to end, and returns its wait
+// status. When it has not ended by then, the test fails, the child and its process group are
+// killed, and the status is -1 (which is neither an exit nor a signal a test expects).
+int wait_bounded(pid_t pid, double seconds = 60);
 
 // A temporary file holding `content`, removed when the object goes away.
 class temp_file {

@@ -200,3 +200,28 @@ TEST(Shrink, KComesDownInFewCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of bytes of a word that no candidate keeps failing, so that every one is tried:
+// runs of four at 0 and 4, then shifted by two at 2 and 6 (cut at the end); runs of two at 0, 2
+// and 4 (at 6 it would repeat a candidate), then shifted by one at 1, 3, 5 and 7; then single
+// bytes.
+TEST(Shrink, ShiftedRunsStartHalfARunLater) {
+  std::vector<std::string> tried;
+  const shrinking::first_failing passes =
+      [&](const std::vector<std::string>& texts) -> std::optional<std::size_t> {
+    tried.insert(tried.end(), texts.begin(), texts.end());
+    return std::nullopt;
+  };
+  shrinking::shrink_word("abcdefgh", "abcdefgh", passes, 1);
+  const std::vector<std::string> runs = {"efgh",   "abcd",   "abgh",    "abcdef",
+                                         "cdefgh", "abefgh", "abcdgh",  "adefgh",
+                                         "abcfgh", "abcdeh", "abcdefg", "bcdefgh"};
+  ASSERT_GE(tried.size(), runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(tried[i], shrinking::word_text(runs[i])) << i;
+  }
+}
+
+}  // namespace

@@ -330,8 +330,7 @@ TEST(Slowest, InterruptionPrintsTheBestSoFar) {
   }
   ASSERT_FALSE(testing_support::pids_in(pids).empty());
   kill(slowest, SIGINT);
-  int status = 0;
-  waitpid(slowest, &status, 0);
+  const int status = testing_support::wait_bounded(slowest);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   const std::string report = out.read();

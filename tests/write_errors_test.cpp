@@ -58,9 +58,7 @@ process_result run_with_output_fd(const std::string& program, const std::string&
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = testing_support::wait_bounded(child);
   process_result result;
   result.err = err.read();
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

@@ -8,23 +8,24 @@
 
 namespace meter {
 
+counter chosen_counter(std::string_view forced, const std::function<bool()>& hardware_works,
+                       const std::function<bool()>& valgrind_works) {
+  if (forced != "valgrind" && hardware_works()) return counter::hardware;
+  if (forced != "hardware" && valgrind_works()) return counter::valgrind;
+  return counter::none;
+}
+
 meter::meter(cost what) : what_(what) {
   if (what != cost::instructions) return;
   const char* forced = std::getenv("STAR_METER_COUNTER");
   const std::string choice = forced != nullptr ? forced : "";
-  if (choice != "valgrind") {
-    if (process::instruction_counter_works()) {
-      counter_ = counter::hardware;
-      return;
-    }
-    if (choice == "hardware") {
-      problem_ = "the hardware counter of instructions cannot be opened here";
-      return;
-    }
-  }
-  valgrind_ = std::make_unique<valgrind_counter>();
-  if (valgrind_->problem().empty()) {
-    counter_ = counter::valgrind;
+  counter_ = chosen_counter(choice, process::instruction_counter_works, [this] {
+    valgrind_ = std::make_unique<valgrind_counter>();
+    return valgrind_->problem().empty();
+  });
+  if (counter_ != counter::none) return;
+  if (choice == "hardware") {
+    problem_ = "the hardware counter of instructions cannot be opened here";
     return;
   }
   problem_ = (choice == "valgrind" ? "" : "no hardware counter of instructions, and ") +

@@ -12,8 +12,10 @@
 // Every run goes through the own-peak launcher (process::child_options::own_peak_memory), so that
 // CPU time and memory are the program's alone.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "tools/meter/cost.h"
 #include "tools/process/child_process.h"
@@ -21,6 +23,12 @@
 namespace meter {
 
 enum class counter { none, hardware, valgrind };
+
+// The counter that STAR_METER_COUNTER's value `forced` leads to: the hardware counter where it
+// works unless valgrind is forced, else valgrind where it works unless the hardware counter is
+// forced, else none. Each test of what works is made only when the choice needs it.
+counter chosen_counter(std::string_view forced, const std::function<bool()>& hardware_works,
+                       const std::function<bool()>& valgrind_works);
 
 class valgrind_counter;
 
