@@ -20,6 +20,7 @@
 #include "tools/slowest/report.h"
 #include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
+#include "tools/slowest/walk_run.h"
 
 namespace slowest {
 namespace {
@@ -96,6 +97,7 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
   checking::set_run_limits(settings, options.cost == meter::cost::wall, options.timeout,
                            timeout_backstop, options.memory_mib);
   settings.groups = &groups;
+  if (options.walks()) return run_walk(options, settings, counter, groups, utf8);
 
   const starts from = make_starts(options, &groups);
   if (!from.problem.empty()) {

@@ -104,6 +104,20 @@ bool check_combination(const CLI::App& app, slowest_options& options, const std:
     }
   }
   if (!options.dot.empty() && !options.trees) return usage_error("--dot applies to --family tree");
+  options.n = options.sizes.high;
+  if (!options.walks()) {
+    for (const char* option : {"--steps", "--limit", "--save-instances"}) {
+      if (app.count(option) > 0) {
+        return usage_error(std::string(option) + " applies to a walk, --n LOW..HIGH");
+      }
+    }
+  }
+  if (options.limit > 0 && options.cost != meter::cost::cpu && options.cost != meter::cost::wall) {
+    return usage_error("--limit is a time: it applies under --cost cpu or wall");
+  }
+  if (app.count("--save-instances") > 0 && options.save_instances.empty()) {
+    return usage_error("--save-instances: the path is empty");
+  }
   return true;
 }
 
@@ -133,8 +147,20 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
                  "(with a /); the first one's cost is maximised, and all must agree")
       ->required()
       ->type_name("PROGRAM[,...]");
-  instances::add_integer_option(app, "--n", options.n, 1, 1 << 30,
-                                "the size of every instance: vertices of a tree, bytes of a word");
+  instances::add_range_option(app, "--n", options.sizes,
+                              "the size of every instance: vertices of a tree, bytes of a word; "
+                              "a range LOW..HIGH walks the sizes from LOW, doubling, up to HIGH, "
+                              "searching at each in turn",
+                              1, 1 << 30);
+  instances::add_integer_option(app, "--steps", options.steps, 1, 16,
+                                "sizes per doubling of n in a walk: 2 gives n, 1.41n, 2n, ...");
+  instances::add_seconds_option(app, "--limit", options.limit, 1e-6, 1e9,
+                                "in a walk under --cost cpu or wall: the largest n that the found "
+                                "instances take at most this many seconds at, by their fit")
+      ->default_str("");
+  app.add_option("--save-instances", options.save_instances,
+                 "in a walk: write the instance found at every size n to DIR/found-nN.txt")
+      ->type_name("DIR");
   std::string shapes;
   app.add_option("--shape", shapes,
                  "comma-separated starting shapes of the trees, or orders of the words (default: "
@@ -214,9 +240,19 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
       "checks an instance. The search ends after --evaluations instances or --time\n"
       "seconds, whichever comes first.\n"
       "\n"
-      "Example:\n"
+      "With --n LOW..HIGH the search runs at each size of the ladder in turn, --evaluations at\n"
+      "each, starting from every shape there and from the instance found at the size before,\n"
+      "grown to this one: a tree repeated below its root, its chains lengthened, or its widest\n"
+      "vertex widened by copies of its children's subtrees; a word repeated, or its bytes\n"
+      "stretched into blocks. The cost of each shape and of the found instances is fitted as\n"
+      "growth fits it, and the found instances are said to grow faster only when their interval\n"
+      "lies above every shape's.\n"
+      "\n"
+      "Examples:\n"
       "  slowest --family tree --programs tree_count_brute,tree_count_pairs --n 300 \\\n"
-      "      --evaluations 200 --save worst.txt\n");
+      "      --evaluations 200 --save worst.txt\n"
+      "  slowest --family tree --programs tree_count_pairs --n 1000..64000 --cost instructions \\\n"
+      "      --evaluations 100 --save-instances found\n");
   if (const int status = instances::parse_arguments(app, argc, argv, closed_descriptors);
       status >= 0) {
     return status;

@@ -15,12 +15,19 @@ namespace slowest {
 inline constexpr double timeout_backstop = 3;
 
 struct slowest_options {
+  bool walks() const { return sizes.low < sizes.high; }
+
   std::vector<std::string> programs;  // as given; the first one's cost is maximised
   bool trees = true;
   // The starting shapes of the trees, or orders of the words, by name; "generator" alone with
   // --generator.
   std::vector<std::string> shapes;
-  long long n = 1000;  // vertices of a tree, bytes of a word
+  long long n = 1000;  // vertices of a tree, bytes of a word; the largest of --n LOW..HIGH
+  // --n LOW..HIGH with LOW < HIGH: a walk over the sizes of growth's ladder, --steps per doubling.
+  instances::int_range sizes{1000, 1000};
+  long long steps = 1;
+  double limit = 0;            // --limit, 0 when not given
+  std::string save_instances;  // the folder of the instances found at every size, or empty
   instances::int_range k{3, 3};
   bool k_is_n = false;  // --k n: K is n
   long long leaves = 0;
