@@ -277,6 +277,64 @@ TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   testing_support::expect_all_gone(pids);
 }
 
+// Under CPU time: the limit line as growth words it, the JSON copy with every size and the
+// fits of the shapes and of the found instances, the instance of every size kept, and the plot
+// with a line for the found instances.
+TEST(SlowestWalk, WritesTheLimitTheJsonAndThePlot) {
+  temp_folder folder;
+  const std::string json = folder.path() + "/walk.json";
+  const std::string plot = folder.path() + "/walk.svg";
+  const process::child_result r = run_slowest({"--family",
+                                               "tree",
+                                               "--programs",
+                                               "tree_count_pairs",
+                                               "--n",
+                                               "20..80",
+                                               "--evaluations",
+                                               "16",
+                                               "--runs",
+                                               "1",
+                                               "--jobs",
+                                               "4",
+                                               "--quiet",
+                                               "--limit",
+                                               "1",
+                                               "--json",
+                                               json,
+                                               "--plot",
+                                               plot,
+                                               "--save-instances",
+                                               folder.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_NE(r.out.kept.find("\ntree_count_pairs: within 1 s"), std::string::npos) << r.out.kept;
+  const std::string copy = folder.read("walk.json");
+  for (const char* part :
+       {"\"sizes\": [\n  {\"n\": 20, \"shapes\": [{\"shape\": \"random\", ", "{\"n\": 80, ",
+        "{\"shape\": \"found\", \"kind\": ", "{\"shape\": \"hubs\", \"kind\": ", "\"faster\": "}) {
+    EXPECT_NE(copy.find(part), std::string::npos) << part << " in " << copy;
+  }
+  for (const int n : {20, 40, 80}) {
+    checking::instance found;
+    ASSERT_TRUE(
+        slowest::read_instance(folder.read("found-n" + std::to_string(n) + ".txt"), true, found));
+    EXPECT_EQ(found.tree.parents.size() + 1, static_cast<std::size_t>(n));
+  }
+  if (!process::find_in_path("gnuplot").empty()) {
+    EXPECT_NE(folder.read("walk.svg").find("tree_count_pairs on found"), std::string::npos);
+  }
+}
+
+// A failure during the walk ends it with the report of a single search, shrunk, and status 1.
+TEST(SlowestWalk, AFailureEndsTheWalk) {
+  const process::child_result r =
+      run_slowest({"--family", "tree", "--programs", "tree_count_pairs,wrong_answer", "--n",
+                   "10..40", "--evaluations", "20", "--quiet"});
+  ASSERT_EQ(r.exit_code, 1) << r.err.kept;
+  EXPECT_NE(r.out.kept.find("instance as found, 10 vertices:\n"), std::string::npos) << r.out.kept;
+  EXPECT_NE(r.out.kept.find("instance shrunk from 10 vertices to "), std::string::npos)
+      << r.out.kept;
+}
+
 // The options of a walk without one, and --limit under a cost that is not a time: one line on
 // standard error and status 2.
 TEST(SlowestWalk, WalkOptionsNeedAWalk) {
