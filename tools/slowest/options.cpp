@@ -197,8 +197,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   instances::add_integer_option(app, "--runs", options.runs, 1, 1000,
                                 "runs of the first program on each instance under --cost cpu or "
                                 "wall; its cost is their median");
-  instances::add_integer_option(app, "--evaluations", options.evaluations, 1, 1LL << 40,
-                                "instances measured at most, the starting ones included");
+  instances::add_integer_option(
+      app, "--evaluations", options.evaluations, 1, 1LL << 40,
+      "instances measured at most, the starting ones included (at each size "
+      "of a walk)");
   instances::add_seconds_option(app, "--time", options.time, 0.001, 1e9,
                                 "seconds the search may take at most (it ends after the batch "
                                 "that passes them)")
@@ -218,11 +220,14 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
                                 "sets it); running out of it is a failure")
       ->default_str("");
   app.add_option("--save", options.save,
-                 "write the instance found, or a failure's instance, to this file");
+                 "write the instance found (in a walk: at the largest size), or a failure's "
+                 "instance, to this file");
   app.add_option("--json", options.json,
-                 "write the costs of the shapes, the instance found and the history as JSON");
+                 "write the costs of the shapes, the instance found and the history as JSON "
+                 "(in a walk: every size's costs and the fits)");
   app.add_option("--plot", options.plot,
-                 "draw the best cost against evaluations into this SVG file, with gnuplot");
+                 "draw the best cost against evaluations into this SVG file, with gnuplot (in "
+                 "a walk: the cost against n, the found instances against every shape)");
   app.add_option("--dot", options.dot,
                  "write the tree found as a Graphviz graph to this file, or drawn by Graphviz's "
                  "dot when its name ends in .svg");

@@ -1,5 +1,6 @@
 #include "tools/slowest/walk.h"
 
+#include "tools/checking/signals.h"
 #include "tools/slowest/growers.h"
 #include "tools/slowest/mutation.h"
 
@@ -51,6 +52,11 @@ walk_result walk(const slowest_options& options, const std::vector<long long>& s
   walk_result walked;
   walked.start_up = start_up_cost(options, settings, counter);
   for (const long long n : sizes) {
+    // An interruption between two sizes ends the walk there.
+    if (checking::interrupted_by.load() != 0) {
+      walked.cancelled = true;
+      return walked;
+    }
     each(n, nullptr);
     slowest_options at = options;
     at.n = n;

@@ -24,14 +24,18 @@ namespace {
 // False, after a message, when --save-instances is not a folder that takes new files.
 bool folder_writable(const std::string& folder) {
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      access(folder.c_str(), W_OK | X_OK) != 0) {
-    const int error = errno == 0 ? ENOTDIR : errno;
-    std::fprintf(stderr, "slowest: --save-instances: cannot write into %s: %s\n", folder.c_str(),
-                 S_ISDIR(info.st_mode) || error != 0 ? std::strerror(error) : "not a folder");
-    return false;
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
   }
-  return true;
+  if (error == 0) return true;
+  std::fprintf(stderr, "slowest: --save-instances: cannot write into %s: %s\n", folder.c_str(),
+               std::strerror(error));
+  return false;
 }
 
 bool print(const std::string& text) {
