@@ -59,7 +59,11 @@ MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3
          (re.compile(r"^(found: )[0-9.]+(e\d+)? (instructions|m?s|KiB), [0-9.]+x the slowest "
                      r"shape \(\S+\)(, after \d+ evaluations?), from .*$"), r"\1# \3, #x\4, #"),
          (re.compile(r"(; the slowest is )\S+$"), r"\1#"),
-         (re.compile(r"(, counted by )(the hardware counter|valgrind)$"), r"\1#")]
+         (re.compile(r"(, counted by )(the hardware counter|valgrind)$"), r"\1#"),
+         # slowest over sizes: a row of the table, the costliest shape and the instance's start.
+         (re.compile(r"^(\d+ +)([0-9.]+(e[+-]\d+)?( m?s| KiB)? +)+.*$"), r"\1#"),
+         (re.compile(r"(\(the costliest, )\S+,"), r"\1#,"),
+         (re.compile(r"^(instance found at n = \d+, .*, from ).*:$"), r"\1#:")]
 
 
 def matches(expected, actual):

@@ -21,6 +21,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
+#include "tests/slowest_support.h"
 #include "tools/slowest/mutation.h"
 #include "tools/slowest/starts.h"
 
@@ -31,22 +32,13 @@ using testing_support::script;
 using testing_support::temp_file;
 using testing_support::temp_folder;
 
-process::child_result run_slowest(const std::vector<std::string>& args) {
-  return testing_support::run_tool_guarded("slowest", args);
-}
+using testing_support::run_slowest;
 
 // The work of tree_count_pairs_slow_spiders beyond tree_count_pairs: over every vertex, the pairs
 // of its children that have exactly one child each (its legs).
 long long leg_pairs(const instances::parent_list& parents) {
-  const std::size_t n = parents.size() + 1;
-  std::vector<long long> children(n + 1, 0);
-  for (const int p : parents) ++children[static_cast<std::size_t>(p)];
-  std::vector<long long> legs(n + 1, 0);
-  for (std::size_t i = 0; i < parents.size(); ++i) {
-    if (children[i + 2] == 1) ++legs[static_cast<std::size_t>(parents[i])];
-  }
   long long pairs = 0;
-  for (const long long l : legs) pairs += l * (l - 1) / 2;
+  for (const long long l : testing_support::legs_below(parents)) pairs += l * (l - 1) / 2;
   return pairs;
 }
 

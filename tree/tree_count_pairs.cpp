@@ -16,6 +16,21 @@ void slow_spider(int v) {
 }
 #endif
 
+#ifdef TREE_COUNT_PAIRS_SQUARE_OF
+// Tests only: besides the count, work linear in the vertices (a few thousand steps each) and
+// quadratic in the children of one vertex that have exactly TREE_COUNT_PAIRS_SQUARE_OF children
+// themselves: TREE_COUNT_PAIRS_PAIR_STEPS steps per pair of them. With 1 they are the legs of a
+// spider, which no predefined shape has more than a few of below one vertex; with 0 they are
+// leaves, of which a star has most.
+void square_work(int v) {
+  long long counted = 0;
+  for (int c : g[v]) counted += g[c].size() == TREE_COUNT_PAIRS_SQUARE_OF ? 1 : 0;
+  volatile long long sink = 0;
+  const long long steps = 500 + counted * (counted - 1) / 2 * TREE_COUNT_PAIRS_PAIR_STEPS;
+  for (long long i = 0; i < steps; ++i) sink = sink + i;
+}
+#endif
+
 // dp[v].second sums, over all pairs i < j of children, F_i * F_j * (product of D over the other
 // children), where F = dp[c].first and D = dp_full(c). A suffix-product table and one sweep from
 // left to right form that sum without enumerating the pairs.
@@ -27,6 +42,9 @@ void dfs(int v) {
   }
 #ifdef TREE_COUNT_PAIRS_SLOW_SPIDERS
   slow_spider(v);
+#endif
+#ifdef TREE_COUNT_PAIRS_SQUARE_OF
+  square_work(v);
 #endif
   dp[v].second = 0;
   const std::vector<int>& kids = g[v];

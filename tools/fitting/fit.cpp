@@ -126,4 +126,9 @@ std::optional<fit> fit_above(const std::vector<sample>& samples, double floor) {
   return fitted;
 }
 
+bool grows_faster(const fit& a, const fit& b) {
+  if (a.kind != b.kind) return a.exponential();
+  return a.low > b.high;
+}
+
 }  // namespace fitting

@@ -59,4 +59,8 @@ struct fit {
 // better.
 std::optional<fit> fit_above(const std::vector<sample>& samples, double floor);
 
+// True when fit `a` grows faster than fit `b` within the measurement: growth beyond powers
+// against a power of n, or of the same kind, `a`'s interval above `b`'s.
+bool grows_faster(const fit& a, const fit& b);
+
 }  // namespace fitting

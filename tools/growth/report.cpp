@@ -96,6 +96,8 @@ long long handled_within(const std::vector<const shape_summary*>& shapes, double
   return handled;
 }
 
+}  // namespace
+
 // "tree_count_bounded: within 1 s on star: n = 16000 measured, about 23000 by the fit", on the
 // worst shape, or else the slowest of the tied ones.
 std::string limit_line(const growth_options& options, const std::string& name,
@@ -125,8 +127,6 @@ std::string limit_line(const growth_options& options, const std::string& name,
   }
   return line + "\n";
 }
-
-}  // namespace
 
 std::string formatted(const char* format, double value) {
   char text[64];

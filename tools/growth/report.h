@@ -35,6 +35,11 @@ std::string header(const growth_options& options, double floor, double reader,
 std::string tables(const growth_options& options, const std::vector<program_summary>& summaries,
                    double floor);
 
+// With --limit: "NAME: within 1 s on SHAPE: n = 16000 measured, about 23000 by the fit", on
+// the worst shape of `summary`, or else the slowest of the tied ones.
+std::string limit_line(const growth_options& options, const std::string& name,
+                       const program_summary& summary);
+
 // The report of a failing instance.
 std::string failure_report(const growth_options& options, const found_failure& found, bool utf8);
 

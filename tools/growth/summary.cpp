@@ -50,11 +50,6 @@ void judge(program_summary& summary) {
 
 }  // namespace
 
-bool grows_faster(const fit& a, const fit& b) {
-  if (a.kind != b.kind) return a.exponential();
-  return a.low > b.high;
-}
-
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor) {
   std::vector<program_summary> summaries(programs);

@@ -14,6 +14,7 @@ namespace growth {
 
 // The fits of the report, and the points they are fitted to.
 using fitting::fit;
+using fitting::grows_faster;
 using fitting::sample;
 
 struct shape_summary {
@@ -39,9 +40,6 @@ struct program_summary {
   double floor = 0;
 };
 
-// True when fit `a` grows faster than fit `b` within the measurement: growth beyond powers
-// against a power of n, or of the same kind, `a`'s interval above `b`'s.
-bool grows_faster(const fit& a, const fit& b);
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor);

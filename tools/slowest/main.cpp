@@ -16,6 +16,7 @@
 #include "tools/slowest/report.h"
 #include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
+#include "tools/slowest/walk_run.h"
 
 namespace slowest {
 namespace {
@@ -74,6 +75,7 @@ bool up_front(const slowest_options& options) {
 int find_slowest(const slowest_options& options, measuring::session& session) {
   const meter::meter& counter = session.cost_meter();
   process::child_groups& groups = session.groups;
+  if (options.walks()) return run_walk(options, session.settings, counter, groups, session.utf8);
 
   const starts from = make_starts(options, &groups);
   if (!from.problem.empty()) {

@@ -25,8 +25,20 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   measuring::command_line line(app, options, "slowest", measuring::lists::empty_names_refused);
   line.add_family();
   line.add_programs("; the first one's cost is maximised, and all must agree");
-  instances::add_integer_option(app, "--n", options.n, 1, 1 << 30,
-                                "the size of every instance: vertices of a tree, bytes of a word");
+  instances::add_range_option(app, "--n", options.sizes,
+                              "the size of every instance: vertices of a tree, bytes of a word; "
+                              "a range LOW..HIGH walks the sizes from LOW, doubling, up to HIGH, "
+                              "searching at each in turn",
+                              1, 1 << 30);
+  instances::add_integer_option(app, "--steps", options.steps, 1, 16,
+                                "sizes per doubling of n in a walk: 2 gives n, 1.41n, 2n, ...");
+  instances::add_seconds_option(app, "--limit", options.limit, 1e-6, 1e9,
+                                "in a walk under --cost cpu or wall: the largest n that the found "
+                                "instances take at most this many seconds at, by their fit")
+      ->default_str("");
+  app.add_option("--save-instances", options.save_instances,
+                 "in a walk: write the instance found at every size n to DIR/found-nN.txt")
+      ->type_name("DIR");
   line.add_shape(
       "comma-separated starting shapes of the trees, or orders of the words (default: every tree "
       "shape but arbitrary; every order)");
@@ -58,9 +70,11 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   app.add_option("--save", options.save,
                  "write the instance found, or a failure's instance, to this file");
   app.add_option("--json", options.json,
-                 "write the costs of the shapes, the instance found and the history as JSON");
+                 "write the costs of the shapes, the instance found and the history as JSON "
+                 "(in a walk: every size's costs and the fits)");
   app.add_option("--plot", options.plot,
-                 "draw the best cost against evaluations into this SVG file, with gnuplot");
+                 "draw the best cost against evaluations into this SVG file, with gnuplot (in "
+                 "a walk: the cost against n, the found instances against every shape)");
   app.add_option("--dot", options.dot,
                  "write the tree found as a Graphviz graph to this file, or drawn by Graphviz's "
                  "dot when its name ends in .svg");
@@ -74,9 +88,19 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
       "checks an instance. The search ends after --evaluations instances or --time\n"
       "seconds, whichever comes first.\n"
       "\n"
-      "Example:\n"
+      "With --n LOW..HIGH the search runs at each size of the ladder in turn, --evaluations at\n"
+      "each, starting from every shape there and from the instance found at the size before,\n"
+      "grown to this one: a tree repeated below its root, its chains lengthened, or its widest\n"
+      "vertex widened by copies of its children's subtrees; a word repeated, or its bytes\n"
+      "stretched into blocks. The cost of each shape and of the found instances is fitted as\n"
+      "growth fits it, and the found instances are said to grow faster only when their interval\n"
+      "lies above every shape's.\n"
+      "\n"
+      "Examples:\n"
       "  slowest --family tree --programs tree_count_brute,tree_count_pairs --n 300 \\\n"
-      "      --evaluations 200 --save worst.txt\n");
+      "      --evaluations 200 --save worst.txt\n"
+      "  slowest --family tree --programs tree_count_pairs --n 1000..64000 --cost instructions \\\n"
+      "      --evaluations 100 --save-instances found\n");
   if (const int status =
           line.parse(argc, argv, closed_descriptors, {"--save", "--json", "--plot", "--dot"});
       status >= 0) {
@@ -87,6 +111,23 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
     return 2;
   }
   if (!line.generator_runs()) return 2;
+  options.n = options.sizes.high;
+  if (!options.walks()) {
+    for (const char* option : {"--steps", "--limit", "--save-instances"}) {
+      if (line.given(option)) {
+        line.refuse(std::string(option) + " applies to a walk, --n LOW..HIGH");
+        return 2;
+      }
+    }
+  }
+  if (options.limit > 0 && options.cost != meter::cost::cpu && options.cost != meter::cost::wall) {
+    line.refuse("--limit is a time: it applies under --cost cpu or wall");
+    return 2;
+  }
+  if (line.given("--save-instances") && options.save_instances.empty()) {
+    line.refuse("--save-instances: the path is empty");
+    return 2;
+  }
   return line.output_status(closed_descriptors);
 }
 

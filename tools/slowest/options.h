@@ -12,7 +12,14 @@ namespace slowest {
 // starts, --runs are the first program's runs per evaluation under cpu and wall, and --jobs is
 // the online cores when not given.
 struct slowest_options : measuring::measured_options {
-  long long n = 1000;  // vertices of a tree, bytes of a word
+  bool walks() const { return sizes.low < sizes.high; }
+
+  long long n = 1000;  // vertices of a tree, bytes of a word; the largest of --n LOW..HIGH
+  // --n LOW..HIGH with LOW < HIGH: a walk over the sizes of growth's ladder, --steps per doubling.
+  instances::int_range sizes{1000, 1000};
+  long long steps = 1;
+  double limit = 0;            // --limit, 0 when not given
+  std::string save_instances;  // the folder of the instances found at every size, or empty
   long long evaluations = 2000;
   double time = 0;  // --time, 0 when not given
   std::string dot;  // or empty

@@ -1,0 +1,123 @@
+#include "tools/slowest/walk_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "tools/checking/report.h"
+#include "tools/checking/signals.h"
+#include "tools/growth/ladder.h"
+#include "tools/slowest/outputs.h"
+#include "tools/slowest/progress.h"
+#include "tools/slowest/report.h"
+#include "tools/slowest/walk.h"
+#include "tools/slowest/walk_outputs.h"
+#include "tools/slowest/walk_report.h"
+
+namespace slowest {
+namespace {
+
+// False, after a message, when --save-instances is not a folder that takes new files.
+bool folder_writable(const std::string& folder) {
+  struct stat info {};
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return true;
+  std::fprintf(stderr, "slowest: --save-instances: cannot write into %s: %s\n", folder.c_str(),
+               std::strerror(error));
+  return false;
+}
+
+bool print(const std::string& text) {
+  if (checking::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "slowest: cannot write the result: %s\n", std::strerror(errno));
+  return false;
+}
+
+// The files of the sizes done: the instance found at the largest, the JSON copy, the graph and,
+// unless interrupted, the plot.
+bool write_files(const slowest_options& options, const walk_result& walked,
+                 const walk_summary& summary, const meter::meter& counter,
+                 process::child_groups* groups, bool interrupted) {
+  if (walked.steps.empty()) return true;
+  const walk_step& last = walked.steps.back();
+  if (!options.save.empty() && !write_output(options.save, last.best.text())) return false;
+  if (!options.json.empty() &&
+      !write_output(options.json, walk_json(options, walked, summary, counter))) {
+    return false;
+  }
+  if (interrupted) return true;
+  if (!options.dot.empty()) {
+    const std::string problem = draw_dot(options, last.best.tree.parents, groups);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "slowest: cannot draw %s: %s\n", options.dot.c_str(), problem.c_str());
+      return false;
+    }
+  }
+  return options.plot.empty() || draw_walk_plot(summary, groups);
+}
+
+}  // namespace
+
+int run_walk(const slowest_options& options, const checking::check_settings& settings,
+             const meter::meter& counter, process::child_groups& groups, bool utf8) {
+  if (!options.save_instances.empty() && !folder_writable(options.save_instances)) return 2;
+  const std::vector<long long> sizes = growth::ladder(options.sizes, options.steps);
+  std::optional<progress_line> progress;
+  bool saved = true;
+  const walk_result walked = walk(
+      options, sizes, settings, counter, &groups,
+      [&progress](long long done, double best, double shape) {
+        if (progress) progress->update(done, best, shape);
+      },
+      [&](long long n, const walk_step* step) {
+        if (step == nullptr) {
+          slowest_options at = options;
+          at.n = n;
+          progress.emplace(!options.quiet, at);
+          return;
+        }
+        progress->finish();
+        if (!options.save_instances.empty()) saved = save_found(options, *step) && saved;
+      });
+  if (progress) progress->finish();
+  const std::string& problem =
+      walked.problem.empty() && walked.ended ? walked.ended->problem : walked.problem;
+  if (!problem.empty()) {
+    std::fprintf(stderr, "slowest: %s\n", problem.c_str());
+    return 2;
+  }
+  const walk_summary summary = summarize_walk(options, walked);
+  if (!print(walk_header(options, counter)) || !print(walk_text(options, walked, summary, utf8))) {
+    return 2;
+  }
+  if (walked.ended && walked.ended->failure) {
+    std::string failing;
+    const int status = report_failure(walked.ended_options, *walked.ended, utf8, failing);
+    const bool kept = options.save.empty() || write_output(options.save, failing);
+    return kept && saved ? status : 2;
+  }
+  const bool interrupted = checking::interrupted_by.load() != 0;
+  const bool written =
+      write_files(options, walked, summary, counter, &groups, interrupted) && saved;
+  if (interrupted) {
+    const long long at =
+        walked.steps.size() < sizes.size() ? sizes[walked.steps.size()] : sizes.back();
+    print(checking::interrupted_text("slowest") + " at n = " + std::to_string(at) + ", after " +
+          std::to_string(walked.steps.size()) + " of " + std::to_string(sizes.size()) + " sizes\n");
+    return checking::interrupted_status();
+  }
+  return written ? 0 : 2;
+}
+
+}  // namespace slowest
