@@ -325,42 +325,53 @@ TEST(GrowthSummary, TheSlowestOfATieIsJudgedAtTheLargestCommonSize) {
 }
 
 // --limit names the largest n measured within the limit (every smaller one within too), and the
-// fit's estimate to two significant digits; without a fit, the largest n within it on every
-// shape, or that there is none.
+// largest n that the fit puts within it, rounded down to two significant digits; without a fit, the
+// largest n within it on every shape, or that there is none.
 TEST(GrowthReport, LimitLine) {
   const std::vector<long long> sizes = {1000, 2000, 4000, 8000, 16000};
   const struct {
     const char* name;
     std::vector<shape_law> shapes;
     std::vector<std::pair<long long, double>> points;  // instead of the shapes, one shape's points
+    double start_up;                                   // with the points, the program's start
     const char* line;
   } cases[] = {
       {"two digits of the estimate",
        {{1.0 / 32400, 1, sizes}},
        {},
+       0,
        "prog: within 1 s on path: n = 16000 measured, about 32000 by the fit\n"},
-      {"an estimate of three digits",
+      {"an estimate of three digits is rounded down",
        {{1.0 / 347, 1, {20, 40, 80, 160, 320}}},
        {},
-       "prog: within 1 s on path: n = 320 measured, about 350 by the fit\n"},
+       0,
+       "prog: within 1 s on path: n = 320 measured, about 340 by the fit\n"},
+      {"growth beyond powers: the last n within the limit, not the nearest",
+       {},
+       {{27, 0.0375}, {28, 0.075}, {29, 0.15}, {30, 0.3}, {31, 0.6}, {32, 1.2}},
+       0,
+       "prog: within 1 s on path: n = 31 measured, about 31 by the fit\n"},
       {"nothing within the limit",
        {{1.0 / 500, 1, sizes}},
        {},
+       0,
        "prog: within 1 s on path: no n measured within it, about 500 by the fit\n"},
       {"too fast to tell, with a point over the limit",
        {},
        {{20000, 0.5}, {40000, 0.6}, {80000, 2.8}},
+       1.5,  // a slow start: no point lies above twice it
        "prog: within 1 s: n = 40000 measured on every shape (too fast to tell)\n"},
       {"too fast to tell, every point over the limit",
        {},
        {{20000, 1.5}, {40000, 2.0}, {80000, 2.8}},
+       1.5,
        "prog: within 1 s: no n measured within it (too fast to tell)\n"},
   };
   for (const auto& c : cases) {
     growth::sweep_result result = sweep_of(c.shapes);
     if (c.shapes.empty()) {
       result.over_at = {{0}};
-      result.start_up = {1.5};  // a slow start: no point lies above twice it
+      result.start_up = {c.start_up};
       for (const auto& [n, cost] : c.points)
         result.points.push_back({0, 0, n, {cost, {}, 1, cost, cost}});
     }

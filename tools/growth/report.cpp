@@ -119,9 +119,12 @@ std::string limit_line(const growth_options& options, const std::string& name,
   line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured within it";
   const double estimate = shape.line->n_at(options.limit);
   if (shape.line->exponent > 0 && std::isfinite(estimate) && estimate >= 1) {
-    // Two significant digits: the fit says no more.
+    // The largest n whose fitted cost is within the limit, cut to two significant digits (the
+    // fit says no more): rounded down, never past the limit. The cut forgives an error of the
+    // last bits, so that an estimate of exactly 32000 stays 32000.
     const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(estimate)) - 1));
-    line += ", about " + formatted("%.0f", std::round(estimate / unit) * unit) + " by the fit";
+    line += ", about " + formatted("%.0f", std::floor(estimate / unit * (1 + 1e-9)) * unit) +
+            " by the fit";
   }
   return line + "\n";
 }
