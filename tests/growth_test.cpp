@@ -22,6 +22,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
+#include "tools/checking/output_paths.h"
 #include "tools/growth/fit.h"
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
@@ -477,6 +478,37 @@ TEST(GrowthRunner, OwnPeakMemoryKeepsHowTheProgramEnded) {
   }
 }
 
+// Two outputs name one file when one path reaches it however spelt, through a link of either
+// kind, or names the same place in the same folder before the file is there.
+TEST(GrowthParts, SameFile) {
+  temp_folder folder;
+  const std::string at = folder.path() + "/";
+  std::ofstream(at + "a") << "a";
+  std::ofstream(at + "other") << "other";
+  ASSERT_EQ(link((at + "a").c_str(), (at + "hard").c_str()), 0);
+  ASSERT_EQ(symlink((at + "a").c_str(), (at + "soft").c_str()), 0);
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {at + "a", at + "a", true},
+      {at + "a", folder.path() + "//./a", true},
+      {at + "a", at + "hard", true},
+      {at + "soft", at + "a", true},
+      {at + "new", folder.path() + "//./new", true},
+      {at + "new", at + "hard/../new", false},
+      {at + "a", at + "other", false},
+      {at + "new", at + "newer", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checking::same_file(c.a, c.b), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(checking::same_file(c.b, c.a), c.same) << c.b << " and " << c.a;
+  }
+  const std::vector<std::string> left = folder.files();
+  EXPECT_EQ(left, (std::vector<std::string>{"a", "hard", "other", "soft"}));
+}
+
 // A usage error is one line on standard error and status 2, before anything runs.
 TEST(Growth, UsageErrors) {
   const std::vector<std::string> tree = {"--family", "tree", "--programs", "tree_count_pairs"};
@@ -516,6 +548,10 @@ TEST(Growth, UsageErrors) {
        "growth: --generator: cannot run no_such_generator: not found in PATH"},
       {with(tree, {"--generator", not_executable.path() + " {n}"}),
        "growth: --generator: cannot run /tmp/"},
+      {with(tree, {"--json", "out.json", "--plot", "./out.json"}),
+       "growth: --json and --plot name the same file \"out.json\"\n"},
+      {with(tree, {"--save", not_executable.path(), "--plot", not_executable.path()}),
+       "growth: --plot and --save name the same file \"/tmp/"},
   };
   for (const auto& c : cases) {
     const process::child_result r = run_growth(c.args);

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "tools/checking/limits.h"
+#include "tools/checking/output_paths.h"
 #include "tools/checking/programs.h"
 #include "tools/checking/signals.h"
 #include "tools/drawing/tree_drawing.h"
@@ -138,6 +139,11 @@ int measure_growth(int argc, char** argv, int closed_descriptors) {
   if (!checking::find_programs(options.programs, settings.programs, "growth")) return 2;
   checking::fit_jobs_to_open_files(options.jobs, "growth");
   if (!instances_fit(options)) return 2;
+  if (!checking::outputs_apart(
+          "growth",
+          {{"--json", options.json}, {"--plot", options.plot}, {"--save", options.save}})) {
+    return 2;
+  }
   for (const auto& [option, path] :
        {std::pair<const char*, const std::string&>{"--json", options.json},
         {"--plot", options.plot},
