@@ -382,6 +382,52 @@ TEST(GrowthReport, LimitLine) {
   }
 }
 
+// A shape without an exponent says why: nothing above the floor (too fast, or under --cost
+// memory no growth), or some points above it but too few to fit, with how to measure more.
+// The cost column is headed by the cost, and under --cost memory it is the only memory column.
+TEST(GrowthReport, WithoutAFit) {
+  const struct {
+    const char* name;
+    meter::cost cost;
+    std::vector<std::pair<long long, double>> points;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"every point below the floor",
+       meter::cost::cpu,
+       {{8, 0.001}, {11, 0.002}, {16, 0.003}},
+       {"  shape  largest n        time      memory  exponent\n",
+        "  path          16        3 ms     1.0 MiB  too fast to tell\n",
+        "prog: too fast to tell on every shape\n"}},
+      {"one point above the floor: a slow program, not a fast one",
+       meter::cost::cpu,
+       {{8, 0.0015}, {11, 0.011}, {16, 0.426}},
+       {"  path          16      426 ms     1.0 MiB  too few points above the floor (1 of 3)\n",
+        "prog: too few points above the floor to fit on any shape (--steps or a wider --n "
+        "measures more sizes)\n"}},
+      {"a memory that stays at the floor",
+       meter::cost::memory,
+       {{1000, 1024}, {2000, 1024}, {4000, 1024}},
+       {"  shape  largest n      memory  exponent\n",
+        "  path        4000     1.0 MiB  no growth above the floor\n",
+        "prog: no growth above the floor on any shape\n"}},
+  };
+  for (const auto& c : cases) {
+    growth::sweep_result result;
+    result.over_at = {{0}};
+    for (const auto& [n, cost] : c.points) {
+      result.points.push_back({0, 0, n, {cost, {}, 1024, cost, cost}});
+    }
+    const auto summaries =
+        growth::summarize(result, 1, 1, c.cost == meter::cost::memory ? 1024 : 0.020);
+    growth::growth_options options = options_of({"path"}, 0);
+    options.cost = c.cost;
+    const std::string text = growth::tables(options, summaries, 0.020);
+    for (const char* line : c.lines) {
+      EXPECT_NE(text.find(line), std::string::npos) << c.name << "\n" << text;
+    }
+  }
+}
+
 TEST(GrowthParts, MedianAndJsonStrings) {
   EXPECT_EQ(growth::median({}), 0);
   EXPECT_EQ(growth::median({3, 1, 2}), 2);

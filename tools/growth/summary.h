@@ -14,8 +14,9 @@ namespace growth {
 
 struct shape_summary {
   std::optional<point> largest;  // the point of the largest n measured, or nothing
-  std::optional<fit> line;       // nothing when too fast to tell
+  std::optional<fit> line;       // nothing with too few points above the floor
   long long over_at = 0;         // the size at which the program passed the limit, or 0
+  std::size_t above_floor = 0;   // how many of its points lie above the program's floor
   std::vector<sample> samples;   // every measured point, by size
 };
 
