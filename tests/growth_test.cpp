@@ -765,14 +765,33 @@ TEST(Growth, AFailureEndsEveryShape) {
   EXPECT_EQ(runs.read(), "1\n4\n");
 }
 
+// Copies the build's program `name` into `folder` as an executable that anyone may run; its
+// path there, or empty when it cannot be copied.
+std::string copy_of_program(const std::string& name, const temp_folder& folder) {
+  const std::string copy = folder.path() + "/" + name;
+  std::ifstream from(program_path(name), std::ios::binary);
+  std::ofstream to(copy, std::ios::binary);
+  to << from.rdbuf();
+  to.close();
+  return from && to && chmod(copy.c_str(), 0755) == 0 ? copy : "";
+}
+
 // A --json or --save file that growth may read but not write is refused before anything runs.
-// The superuser may write any file, so a superuser runs growth as another user.
+// The superuser may write any file, so a superuser runs growth as another user, which may not
+// be able to enter the build's folder (a clone in a home folder of mode 700): it runs copies of
+// the programs in a folder of its own.
 TEST(Growth, RefusesAFileItCannotWrite) {
+  temp_folder programs;
   std::string runner = program_path("growth");
+  std::string counter = "tree_count_pairs";
   std::vector<std::string> before;  // the arguments of the runner before growth's own
   if (geteuid() == 0) {
     const std::string setpriv = process::find_in_path("setpriv");
     if (setpriv.empty()) GTEST_SKIP() << "no setpriv on the PATH to run growth as another user";
+    ASSERT_EQ(chmod(programs.path().c_str(), 0755), 0);
+    runner = copy_of_program("growth", programs);
+    counter = copy_of_program("tree_count_pairs", programs);
+    ASSERT_FALSE(runner.empty() || counter.empty()) << "cannot copy the programs";
     before = {"--reuid=65534", "--regid=65534", "--clear-groups", runner};
     runner = setpriv;
   }
@@ -784,8 +803,8 @@ TEST(Growth, RefusesAFileItCannotWrite) {
   for (const char* option : {"--json", "--save"}) {
     SCOPED_TRACE(option);
     const process::child_result r = testing_support::run_guarded(
-        runner, with(before, {"--family", "tree", "--programs", "tree_count_pairs", "--n", "4..8",
-                              "--quiet", option, kept}));
+        runner, with(before, {"--family", "tree", "--programs", counter, "--n", "4..8", "--quiet",
+                              option, kept}));
     EXPECT_EQ(r.exit_code, 2) << r.out.kept << r.err.kept;
     EXPECT_EQ(r.err.kept, std::string("growth: ") + option + ": cannot write " + kept +
                               ": Permission denied\n");
