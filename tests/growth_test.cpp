@@ -841,18 +841,28 @@ TEST(Growth, PlotWithGnuplot) {
   EXPECT_NE(svg.find("preorder_greedy on random"), std::string::npos);
 }
 
-// Starts `args` with standard output to `out`, sends SIGINT once a process id is listed in
-// `pids`, and returns the exit status; -1 when nothing was listed or it did not exit.
+// Starts `args` with standard output to `out` (SIGINT ignored at the start, as in a background
+// job of a script, when asked), sends SIGINT to it alone once a process id is listed in `pids`,
+// and returns the exit status; -1 when nothing was listed, or it did not exit, or not within
+// 20 s, when it is killed.
 int interrupted_status(const std::vector<std::string>& args, const temp_file& pids,
-                       const temp_file& out) {
-  const pid_t started = testing_support::start_with_output(args, out.path());
+                       const temp_file& out, bool sigint_ignored = false) {
+  const pid_t started = testing_support::start_with_output(args, out.path(), sigint_ignored);
   for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const bool listed = !testing_support::pids_in(pids).empty();
   kill(started, listed ? SIGINT : SIGKILL);
   int status = 0;
-  waitpid(started, &status, 0);
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && (ended = waitpid(started, &status, WNOHANG)) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(started, SIGKILL);
+    waitpid(started, &status, 0);
+    return -1;
+  }
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -877,25 +887,31 @@ TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
   EXPECT_EQ(folder.files(), (std::vector<std::string>{"gnuplot", "p.svg"}));
 }
 
-// An interruption while gnuplot draws ends gnuplot too, with the status of the signal; the
-// --plot file is not written.
+// SIGINT to growth alone while a gnuplot that never ends draws ends gnuplot at once (well before
+// its limit of 60 s), with the status of the signal; the --plot file is not written. So too when
+// growth was started with SIGINT ignored, as a background job of a script is: the signal that a
+// process sends is meant for it.
 TEST(Growth, InterruptionWhileDrawing) {
-  temp_folder folder;
-  temp_file pids;
-  temp_file out;
-  const script gnuplot("echo $$ >> " + pids.path() + "\nprintf '<svg partial'\nexec sleep 100\n");
-  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
-  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
-  EXPECT_EQ(
-      interrupted_status({program_path("growth"), "--family", "word", "--programs",
-                          program_path("preorder_greedy"), "--shape", "random", "--n", "8..16",
-                          "--runs", "1", "--quiet", "--plot", folder.path() + "/p.svg"},
-                         pids, out),
-      130);
-  EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
-      << out.read();
-  EXPECT_EQ(folder.files(), std::vector<std::string>{"gnuplot"});
-  testing_support::expect_all_gone(pids);
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "started with SIGINT ignored" : "started with SIGINT as it comes");
+    temp_folder folder;
+    temp_file pids;
+    temp_file out;
+    const script gnuplot("echo $$ >> " + pids.path() +
+                         "\nprintf '<svg partial'\nexec sleep infinity\n");
+    ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
+    const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
+    EXPECT_EQ(
+        interrupted_status({program_path("growth"), "--family", "word", "--programs",
+                            program_path("preorder_greedy"), "--shape", "random", "--n", "8..16",
+                            "--runs", "1", "--quiet", "--plot", folder.path() + "/p.svg"},
+                           pids, out, ignored),
+        130);
+    EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
+        << out.read();
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"gnuplot"});
+    testing_support::expect_all_gone(pids);
+  }
 }
 
 // A program whose path is not UTF-8 is named in --json with its bytes escaped.
