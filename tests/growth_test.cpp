@@ -3,6 +3,7 @@
 // test-only variant found on stars, the JSON copy, the over-the-limit rule, failures reported
 // with status 1, a generator of sizes, the plot, and an interruption.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -841,6 +842,18 @@ TEST(Growth, PlotWithGnuplot) {
   EXPECT_NE(svg.find("preorder_greedy on random"), std::string::npos);
 }
 
+// Waits 20 s at most for `child` to end, with its status in `status`; false when it had not,
+// after killing and reaping it.
+bool ended_within_bound(pid_t child, int& status) {
+  for (int i = 0; i < 2000; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
 // Starts `args` with standard output to `out` (SIGINT ignored at the start, as in a background
 // job of a script, when asked), sends SIGINT to it alone once a process id is listed in `pids`,
 // and returns the exit status; -1 when nothing was listed, or it did not exit, or not within
@@ -854,30 +867,33 @@ int interrupted_status(const std::vector<std::string>& args, const temp_file& pi
   const bool listed = !testing_support::pids_in(pids).empty();
   kill(started, listed ? SIGINT : SIGKILL);
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 2000 && (ended = waitpid(started, &status, WNOHANG)) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (ended == 0) {
-    kill(started, SIGKILL);
-    waitpid(started, &status, 0);
-    return -1;
-  }
+  if (!ended_within_bound(started, status)) return -1;
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A gnuplot of a test's own, the script `body`, in a folder first on the PATH while it lasts;
+// the --plot file goes in the same folder.
+struct fake_gnuplot {
+  explicit fake_gnuplot(const std::string& body)
+      : program(body), path("PATH", folder.path() + ":/usr/bin:/bin") {
+    EXPECT_EQ(symlink(program.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
+  }
+  std::string plot() const { return folder.path() + "/p.svg"; }
+  temp_folder folder;
+  script program;
+  scoped_environment path;
+};
+
 // A gnuplot that fails leaves the --plot file as it was, not a part of a picture.
 TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
-  temp_folder folder;
-  const script gnuplot(
+  const fake_gnuplot gnuplot(
       "cat > /dev/null\nprintf '<svg partial'\necho 'gnuplot: broken' >&2\nexit 1\n");
-  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
-  const std::string plot = folder.path() + "/p.svg";
+  const temp_folder& folder = gnuplot.folder;
+  const std::string plot = gnuplot.plot();
   {
     std::ofstream old(plot);
     old << "the old picture";
   }
-  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
   const process::child_result r =
       run_growth({"--family", "word", "--programs", "preorder_greedy", "--shape", "random", "--n",
                   "8..16", "--runs", "1", "--quiet", "--plot", plot});
@@ -894,24 +910,74 @@ TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
 TEST(Growth, InterruptionWhileDrawing) {
   for (const bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "started with SIGINT ignored" : "started with SIGINT as it comes");
-    temp_folder folder;
     temp_file pids;
     temp_file out;
-    const script gnuplot("echo $$ >> " + pids.path() +
-                         "\nprintf '<svg partial'\nexec sleep infinity\n");
-    ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
-    const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
-    EXPECT_EQ(
-        interrupted_status({program_path("growth"), "--family", "word", "--programs",
-                            program_path("preorder_greedy"), "--shape", "random", "--n", "8..16",
-                            "--runs", "1", "--quiet", "--plot", folder.path() + "/p.svg"},
-                           pids, out, ignored),
-        130);
+    const fake_gnuplot gnuplot("echo $$ >> " + pids.path() +
+                               "\nprintf '<svg partial'\nexec sleep infinity\n");
+    EXPECT_EQ(interrupted_status({program_path("growth"), "--family", "word", "--programs",
+                                  program_path("preorder_greedy"), "--shape", "random", "--n",
+                                  "8..16", "--runs", "1", "--quiet", "--plot", gnuplot.plot()},
+                                 pids, out, ignored),
+              130);
     EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
         << out.read();
-    EXPECT_EQ(folder.files(), std::vector<std::string>{"gnuplot"});
+    EXPECT_EQ(gnuplot.folder.files(), std::vector<std::string>{"gnuplot"});
     testing_support::expect_all_gone(pids);
   }
+}
+
+// SIGINT from the terminal's keys (Ctrl-C, which the kernel sends to the terminal's foreground
+// group) stays ignored when growth was started with it ignored, as a background job of a
+// script is: growth draws on to its end.
+TEST(Growth, TheTerminalsInterruptStaysIgnored) {
+  temp_file pids;
+  temp_file out;
+  const fake_gnuplot gnuplot("echo $$ >> " + pids.path() +
+                             "\ncat > /dev/null\nsleep 1\nprintf '<svg/>'\n");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  const std::vector<std::string> args = {program_path("growth"),
+                                         "--family",
+                                         "word",
+                                         "--programs",
+                                         program_path("preorder_greedy"),
+                                         "--shape",
+                                         "random",
+                                         "--n",
+                                         "8..16",
+                                         "--runs",
+                                         "1",
+                                         "--quiet",
+                                         "--plot",
+                                         gnuplot.plot()};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A session of its own with the terminal as its controlling one, growth in its foreground.
+    const int in = setsid() < 0 ? -1 : open(side.c_str(), O_RDWR);
+    const int to = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || to < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(to, STDOUT_FILENO) < 0) _exit(127);
+    signal(SIGINT, SIG_IGN);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing_support::pids_in(pids).empty());
+  EXPECT_EQ(write(terminal, "\x03", 1), 1);  // Ctrl-C
+  int status = 0;
+  const bool ended = ended_within_bound(child, status);
+  close(terminal);
+  ASSERT_TRUE(ended) << "growth did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out.read();
+  EXPECT_EQ(gnuplot.folder.read("p.svg"), "<svg/>");
 }
 
 // A program whose path is not UTF-8 is named in --json with its bytes escaped.
