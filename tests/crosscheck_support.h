@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,13 +90,16 @@ inline process::child_result run_tool_guarded(const std::string& tool,
 }
 
 // Starts `argv` (a path first) with standard output going to the file `out_path`; the
-// process id. The caller waits for it.
-inline pid_t start_with_output(const std::vector<std::string>& args, const std::string& out_path) {
+// process id. The caller waits for it. SIGINT starts with its default action, or ignored as in a
+// background job of a script, whatever the test itself was started with.
+inline pid_t start_with_output(const std::vector<std::string>& args, const std::string& out_path,
+                               bool sigint_ignored = false) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    signal(SIGINT, sigint_ignored ? SIG_IGN : SIG_DFL);
     const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
     execv(argv[0], argv.data());

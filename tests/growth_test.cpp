@@ -3,6 +3,7 @@
 // test-only variant found on stars, the JSON copy, the over-the-limit rule, failures reported
 // with status 1, a generator of sizes, the plot, and an interruption.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
+#include "tools/checking/output_paths.h"
 #include "tools/growth/json.h"
 #include "tools/growth/ladder.h"
 #include "tools/growth/measure.h"
@@ -192,48 +194,105 @@ TEST(GrowthSummary, TheSlowestOfATieIsJudgedAtTheLargestCommonSize) {
 }
 
 // --limit names the largest n measured within the limit (every smaller one within too), and the
-// fit's estimate to two significant digits; without a fit, the largest n within it on every
-// shape, or that there is none.
+// largest n that the fit puts within it, rounded down to two significant digits; without a fit, the
+// largest n within it on every shape, or that there is none.
 TEST(GrowthReport, LimitLine) {
   const std::vector<long long> sizes = {1000, 2000, 4000, 8000, 16000};
   const struct {
     const char* name;
     std::vector<shape_law> shapes;
     std::vector<std::pair<long long, double>> points;  // instead of the shapes, one shape's points
+    double start_up;                                   // with the points, the program's start
     const char* line;
   } cases[] = {
       {"two digits of the estimate",
        {{1.0 / 32400, 1, sizes}},
        {},
+       0,
        "prog: within 1 s on path: n = 16000 measured, about 32000 by the fit\n"},
-      {"an estimate of three digits",
+      {"an estimate of three digits is rounded down",
        {{1.0 / 347, 1, {20, 40, 80, 160, 320}}},
        {},
-       "prog: within 1 s on path: n = 320 measured, about 350 by the fit\n"},
+       0,
+       "prog: within 1 s on path: n = 320 measured, about 340 by the fit\n"},
+      {"growth beyond powers: the last n within the limit, not the nearest",
+       {},
+       {{27, 0.0375}, {28, 0.075}, {29, 0.15}, {30, 0.3}, {31, 0.6}, {32, 1.2}},
+       0,
+       "prog: within 1 s on path: n = 31 measured, about 31 by the fit\n"},
       {"nothing within the limit",
        {{1.0 / 500, 1, sizes}},
        {},
+       0,
        "prog: within 1 s on path: no n measured within it, about 500 by the fit\n"},
       {"too fast to tell, with a point over the limit",
        {},
        {{20000, 0.5}, {40000, 0.6}, {80000, 2.8}},
+       1.5,  // a slow start: no point lies above twice it
        "prog: within 1 s: n = 40000 measured on every shape (too fast to tell)\n"},
       {"too fast to tell, every point over the limit",
        {},
        {{20000, 1.5}, {40000, 2.0}, {80000, 2.8}},
+       1.5,
        "prog: within 1 s: no n measured within it (too fast to tell)\n"},
   };
   for (const auto& c : cases) {
     growth::sweep_result result = sweep_of(c.shapes);
     if (c.shapes.empty()) {
       result.over_at = {{0}};
-      result.start_up = {1.5};  // a slow start: no point lies above twice it
+      result.start_up = {c.start_up};
       for (const auto& [n, cost] : c.points)
         result.points.push_back({0, 0, n, {cost, {}, 1, cost, cost}});
     }
     const auto summaries = growth::summarize(result, 1, 1, 0.020);
     const std::string text = growth::tables(options_of({"path"}, 1), summaries, 0.020);
     EXPECT_NE(text.find(c.line), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
+// A shape without an exponent says why: nothing above the floor (too fast, or under --cost
+// memory no growth), or some points above it but too few to fit, with how to measure more.
+// The cost column is headed by the cost, and under --cost memory it is the only memory column.
+TEST(GrowthReport, WithoutAFit) {
+  const struct {
+    const char* name;
+    meter::cost cost;
+    std::vector<std::pair<long long, double>> points;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"every point below the floor",
+       meter::cost::cpu,
+       {{8, 0.001}, {11, 0.002}, {16, 0.003}},
+       {"  shape  largest n        time      memory  exponent\n",
+        "  path          16        3 ms     1.0 MiB  too fast to tell\n",
+        "prog: too fast to tell on every shape\n"}},
+      {"one point above the floor: a slow program, not a fast one",
+       meter::cost::cpu,
+       {{8, 0.0015}, {11, 0.011}, {16, 0.426}},
+       {"  path          16      426 ms     1.0 MiB  too few points above the floor (1 of 3)\n",
+        "prog: too few points above the floor to fit on any shape (--steps or a wider --n "
+        "measures more sizes)\n"}},
+      {"a memory that stays at the floor",
+       meter::cost::memory,
+       {{1000, 1024}, {2000, 1024}, {4000, 1024}},
+       {"  shape  largest n      memory  exponent\n",
+        "  path        4000     1.0 MiB  no growth above the floor\n",
+        "prog: no growth above the floor on any shape\n"}},
+  };
+  for (const auto& c : cases) {
+    growth::sweep_result result;
+    result.over_at = {{0}};
+    for (const auto& [n, cost] : c.points) {
+      result.points.push_back({0, 0, n, {cost, {}, 1024, cost, cost}});
+    }
+    const auto summaries =
+        growth::summarize(result, 1, 1, c.cost == meter::cost::memory ? 1024 : 0.020);
+    growth::growth_options options = options_of({"path"}, 0);
+    options.cost = c.cost;
+    const std::string text = growth::tables(options, summaries, 0.020);
+    for (const char* line : c.lines) {
+      EXPECT_NE(text.find(line), std::string::npos) << c.name << "\n" << text;
+    }
   }
 }
 
@@ -333,6 +392,37 @@ TEST(GrowthRunner, OwnPeakMemoryKeepsHowTheProgramEnded) {
   }
 }
 
+// Two outputs name one file when one path reaches it however spelt, through a link of either
+// kind, or names the same place in the same folder before the file is there.
+TEST(GrowthParts, SameFile) {
+  temp_folder folder;
+  const std::string at = folder.path() + "/";
+  std::ofstream(at + "a") << "a";
+  std::ofstream(at + "other") << "other";
+  ASSERT_EQ(link((at + "a").c_str(), (at + "hard").c_str()), 0);
+  ASSERT_EQ(symlink((at + "a").c_str(), (at + "soft").c_str()), 0);
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {at + "a", at + "a", true},
+      {at + "a", folder.path() + "//./a", true},
+      {at + "a", at + "hard", true},
+      {at + "soft", at + "a", true},
+      {at + "new", folder.path() + "//./new", true},
+      {at + "new", at + "hard/../new", false},
+      {at + "a", at + "other", false},
+      {at + "new", at + "newer", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checking::same_file(c.a, c.b), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(checking::same_file(c.b, c.a), c.same) << c.b << " and " << c.a;
+  }
+  const std::vector<std::string> left = folder.files();
+  EXPECT_EQ(left, (std::vector<std::string>{"a", "hard", "other", "soft"}));
+}
+
 // A usage error is one line on standard error and status 2, before anything runs.
 TEST(Growth, UsageErrors) {
   const std::vector<std::string> tree = {"--family", "tree", "--programs", "tree_count_pairs"};
@@ -372,6 +462,10 @@ TEST(Growth, UsageErrors) {
        "growth: --generator: cannot run no_such_generator: not found in PATH"},
       {with(tree, {"--generator", not_executable.path() + " {n}"}),
        "growth: --generator: cannot run /tmp/"},
+      {with(tree, {"--json", "out.json", "--plot", "./out.json"}),
+       "growth: --json and --plot name the same file: \"out.json\" and \"./out.json\"\n"},
+      {with(tree, {"--save", not_executable.path(), "--plot", not_executable.path()}),
+       "growth: --plot and --save name the same file \"/tmp/"},
   };
   for (const auto& c : cases) {
     const process::child_result r = run_growth(c.args);
@@ -539,14 +633,33 @@ TEST(Growth, AFailureEndsEveryShape) {
   EXPECT_EQ(runs.read(), "1\n4\n");
 }
 
+// Copies the build's program `name` into `folder` as an executable that anyone may run; its
+// path there, or empty when it cannot be copied.
+std::string copy_of_program(const std::string& name, const temp_folder& folder) {
+  const std::string copy = folder.path() + "/" + name;
+  std::ifstream from(program_path(name), std::ios::binary);
+  std::ofstream to(copy, std::ios::binary);
+  to << from.rdbuf();
+  to.close();
+  return from && to && chmod(copy.c_str(), 0755) == 0 ? copy : "";
+}
+
 // A --json or --save file that growth may read but not write is refused before anything runs.
-// The superuser may write any file, so a superuser runs growth as another user.
+// The superuser may write any file, so a superuser runs growth as another user, which may not
+// be able to enter the build's folder (a clone in a home folder of mode 700): it runs copies of
+// the programs in a folder of its own.
 TEST(Growth, RefusesAFileItCannotWrite) {
+  temp_folder programs;
   std::string runner = program_path("growth");
+  std::string counter = "tree_count_pairs";
   std::vector<std::string> before;  // the arguments of the runner before growth's own
   if (geteuid() == 0) {
     const std::string setpriv = process::find_in_path("setpriv");
     if (setpriv.empty()) GTEST_SKIP() << "no setpriv on the PATH to run growth as another user";
+    ASSERT_EQ(chmod(programs.path().c_str(), 0755), 0);
+    runner = copy_of_program("growth", programs);
+    counter = copy_of_program("tree_count_pairs", programs);
+    ASSERT_FALSE(runner.empty() || counter.empty()) << "cannot copy the programs";
     before = {"--reuid=65534", "--regid=65534", "--clear-groups", runner};
     runner = setpriv;
   }
@@ -558,8 +671,8 @@ TEST(Growth, RefusesAFileItCannotWrite) {
   for (const char* option : {"--json", "--save"}) {
     SCOPED_TRACE(option);
     const process::child_result r = testing_support::run_guarded(
-        runner, with(before, {"--family", "tree", "--programs", "tree_count_pairs", "--n", "4..8",
-                              "--quiet", option, kept}));
+        runner, with(before, {"--family", "tree", "--programs", counter, "--n", "4..8", "--quiet",
+                              option, kept}));
     EXPECT_EQ(r.exit_code, 2) << r.out.kept << r.err.kept;
     EXPECT_EQ(r.err.kept, std::string("growth: ") + option + ": cannot write " + kept +
                               ": Permission denied\n");
@@ -596,11 +709,25 @@ TEST(Growth, PlotWithGnuplot) {
   EXPECT_NE(svg.find("preorder_greedy on random"), std::string::npos);
 }
 
-// Starts `args` with standard output to `out`, sends SIGINT once a process id is listed in
-// `pids`, and returns the exit status; -1 when nothing was listed or it did not exit.
+// Waits 20 s at most for `child` to end, with its status in `status`; false when it had not,
+// after killing and reaping it.
+bool ended_within_bound(pid_t child, int& status) {
+  for (int i = 0; i < 2000; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
+// Starts `args` with standard output to `out` (SIGINT ignored at the start, as in a background
+// job of a script, when asked), sends SIGINT to it alone once a process id is listed in `pids`,
+// and returns the exit status; -1 when nothing was listed, or it did not exit, or not within
+// 20 s, when it is killed.
 int interrupted_status(const std::vector<std::string>& args, const temp_file& pids,
-                       const temp_file& out) {
-  const pid_t started = testing_support::start_with_output(args, out.path());
+                       const temp_file& out, bool sigint_ignored = false) {
+  const pid_t started = testing_support::start_with_output(args, out.path(), sigint_ignored);
   for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -610,18 +737,29 @@ int interrupted_status(const std::vector<std::string>& args, const temp_file& pi
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A gnuplot of a test's own, the script `body`, in a folder first on the PATH while it lasts;
+// the --plot file goes in the same folder.
+struct fake_gnuplot {
+  explicit fake_gnuplot(const std::string& body)
+      : program(body), path("PATH", folder.path() + ":/usr/bin:/bin") {
+    EXPECT_EQ(symlink(program.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
+  }
+  std::string plot() const { return folder.path() + "/p.svg"; }
+  temp_folder folder;
+  script program;
+  scoped_environment path;
+};
+
 // A gnuplot that fails leaves the --plot file as it was, not a part of a picture.
 TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
-  temp_folder folder;
-  const script gnuplot(
+  const fake_gnuplot gnuplot(
       "cat > /dev/null\nprintf '<svg partial'\necho 'gnuplot: broken' >&2\nexit 1\n");
-  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
-  const std::string plot = folder.path() + "/p.svg";
+  const temp_folder& folder = gnuplot.folder;
+  const std::string plot = gnuplot.plot();
   {
     std::ofstream old(plot);
     old << "the old picture";
   }
-  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
   const process::child_result r =
       run_growth({"--family", "word", "--programs", "preorder_greedy", "--shape", "random", "--n",
                   "8..16", "--runs", "1", "--quiet", "--plot", plot});
@@ -631,25 +769,81 @@ TEST(Growth, AFailingPlotLeavesTheFileAsItWas) {
   EXPECT_EQ(folder.files(), (std::vector<std::string>{"gnuplot", "p.svg"}));
 }
 
-// An interruption while gnuplot draws ends gnuplot too, with the status of the signal; the
-// --plot file is not written.
+// SIGINT to growth alone while a gnuplot that never ends draws ends gnuplot at once (well before
+// its limit of 60 s), with the status of the signal; the --plot file is not written. So too when
+// growth was started with SIGINT ignored, as a background job of a script is: the signal that a
+// process sends is meant for it.
 TEST(Growth, InterruptionWhileDrawing) {
-  temp_folder folder;
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "started with SIGINT ignored" : "started with SIGINT as it comes");
+    temp_file pids;
+    temp_file out;
+    const fake_gnuplot gnuplot("echo $$ >> " + pids.path() +
+                               "\nprintf '<svg partial'\nexec sleep infinity\n");
+    EXPECT_EQ(interrupted_status({program_path("growth"), "--family", "word", "--programs",
+                                  program_path("preorder_greedy"), "--shape", "random", "--n",
+                                  "8..16", "--runs", "1", "--quiet", "--plot", gnuplot.plot()},
+                                 pids, out, ignored),
+              130);
+    EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
+        << out.read();
+    EXPECT_EQ(gnuplot.folder.files(), std::vector<std::string>{"gnuplot"});
+    testing_support::expect_all_gone(pids);
+  }
+}
+
+// SIGINT from the terminal's keys (Ctrl-C, which the kernel sends to the terminal's foreground
+// group) stays ignored when growth was started with it ignored, as a background job of a
+// script is: growth draws on to its end.
+TEST(Growth, TheTerminalsInterruptStaysIgnored) {
   temp_file pids;
   temp_file out;
-  const script gnuplot("echo $$ >> " + pids.path() + "\nprintf '<svg partial'\nexec sleep 100\n");
-  ASSERT_EQ(symlink(gnuplot.path().c_str(), (folder.path() + "/gnuplot").c_str()), 0);
-  const scoped_environment path("PATH", folder.path() + ":/usr/bin:/bin");
-  EXPECT_EQ(
-      interrupted_status({program_path("growth"), "--family", "word", "--programs",
-                          program_path("preorder_greedy"), "--shape", "random", "--n", "8..16",
-                          "--runs", "1", "--quiet", "--plot", folder.path() + "/p.svg"},
-                         pids, out),
-      130);
-  EXPECT_NE(out.read().find("growth: interrupted by SIGINT while drawing "), std::string::npos)
-      << out.read();
-  EXPECT_EQ(folder.files(), std::vector<std::string>{"gnuplot"});
-  testing_support::expect_all_gone(pids);
+  const fake_gnuplot gnuplot("echo $$ >> " + pids.path() +
+                             "\ncat > /dev/null\nsleep 1\nprintf '<svg/>'\n");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  const std::vector<std::string> args = {program_path("growth"),
+                                         "--family",
+                                         "word",
+                                         "--programs",
+                                         program_path("preorder_greedy"),
+                                         "--shape",
+                                         "random",
+                                         "--n",
+                                         "8..16",
+                                         "--runs",
+                                         "1",
+                                         "--quiet",
+                                         "--plot",
+                                         gnuplot.plot()};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A session of its own with the terminal as its controlling one, growth in its foreground.
+    const int in = setsid() < 0 ? -1 : open(side.c_str(), O_RDWR);
+    const int to = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || to < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(to, STDOUT_FILENO) < 0) _exit(127);
+    signal(SIGINT, SIG_IGN);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing_support::pids_in(pids).empty());
+  EXPECT_EQ(write(terminal, "\x03", 1), 1);  // Ctrl-C
+  int status = 0;
+  const bool ended = ended_within_bound(child, status);
+  close(terminal);
+  ASSERT_TRUE(ended) << "growth did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out.read();
+  EXPECT_EQ(gnuplot.folder.read("p.svg"), "<svg/>");
 }
 
 // A program whose path is not UTF-8 is named in --json with its bytes escaped.

@@ -1,7 +1,6 @@
 #include "tools/checking/output_paths.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -9,30 +8,6 @@
 
 namespace checking {
 namespace {
-
-// The path made absolute and without ".", ".." or repeated slashes, by its text alone.
-std::string lexical(const std::string& path) {
-  std::string whole = path;
-  if (!path.starts_with('/')) {
-    char here[PATH_MAX];
-    if (getcwd(here, sizeof here) != nullptr) whole = std::string(here) + "/" + path;
-  }
-  std::vector<std::string> parts;
-  for (std::size_t from = 0; from <= whole.size();) {
-    std::size_t slash = whole.find('/', from);
-    if (slash == std::string::npos) slash = whole.size();
-    const std::string part = whole.substr(from, slash - from);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    from = slash + 1;
-  }
-  std::string normal;
-  for (const std::string& part : parts) normal += "/" + part;
-  return normal.empty() ? "/" : normal;
-}
 
 // What names a file: the device and inode of an existing one; else its folder, as the kernel
 // resolves it when it exists, and its name.
@@ -53,21 +28,25 @@ file_identity identity(const std::string& path) {
     id.inode = info.st_ino;
     return id;
   }
-  const std::string normal = lexical(path);
-  const std::size_t slash = normal.rfind('/');
-  const std::string folder = slash == 0 ? "/" : normal.substr(0, slash);
+  // The folder as given, as the kernel resolves it: "d/.." is resolved through d when d is a
+  // link. A folder that cannot be resolved leaves the path as given.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   char real[PATH_MAX];
-  // The folder as given, not as normalised: "d/.." is resolved through d when d is a link.
-  const std::size_t given_slash = path.rfind('/');
-  const std::string given_folder = given_slash == std::string::npos ? "."
-                                   : given_slash == 0               ? "/"
-                                                                    : path.substr(0, given_slash);
-  const bool resolved = realpath(given_folder.c_str(), real) != nullptr;
-  id.place = (resolved ? std::string(real) : folder) + "/" + normal.substr(slash + 1);
+  id.place =
+      realpath(folder.c_str(), real) == nullptr
+          ? path
+          : std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
   return id;
 }
 
 }  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  return identity(a) == identity(b);
+}
 
 bool paths_distinct(const std::vector<std::pair<std::string, std::string>>& outputs,
                     const char* program) {

@@ -7,6 +7,11 @@
 
 namespace checking {
 
+// True when `a` and `b` name the same file: an existing file reached through both (the same
+// path spelt differently, a hard or a symbolic link), or, for a file not there yet, the same
+// name in the same folder.
+bool same_file(const std::string& a, const std::string& b);
+
 // False, after "PROGRAM: --A and --B name the same file "PATH"" on standard error, when two of
 // the (option, path) pairs name one file; empty paths are options not given. Paths are compared
 // as files: spellings of one path ("a", "./a", "d/../a") and links to one existing file clash.

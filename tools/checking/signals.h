@@ -1,8 +1,10 @@
 #pragma once
 // The signals that interrupt a tool: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2,
-// unless the tool was started with them ignored (nohup, a background job of a script). They are
-// taken by a thread of their own, which ends every running program; the campaign then reports
-// what it found so far.
+// unless the tool was started with them ignored (nohup, `trap '' HUP`). SIGINT and SIGQUIT, which
+// a shell ignores in a background job of a script, then still count when a process sends them
+// (kill), not when the terminal's keys do.
+// They are taken by a thread of their own, which ends every running program; the campaign then
+// reports what it found so far.
 
 #include <atomic>
 #include <string>

@@ -6,11 +6,11 @@
 //    "programs": [{"program", "worst", "tied", "slowest", "slowest_n"}, ...]}
 // with the programs as given and the shapes by name. A fit's kind is "polynomial" (the exponent
 // of n with its interval low..high) or "exponential" (the base, the factor per added unit of n,
-// with its interval low..high, and a null exponent); kind and the figures are null when the
-// program is too fast to tell on that shape. over_at is the size at which the program passed the
-// time limit there, or null. worst is the shape that grows faster than every other, or null; tied
-// the shapes that none grows faster than when there is no worst one, and slowest the one of them
-// that costs most at slowest_n.
+// with its interval low..high, and a null exponent); kind and the figures are null when fewer
+// than 3 points lie above the floor on that shape. over_at is the size at which the program passed
+// the time limit there, or null. worst is the shape that grows faster than every other, or null;
+// tied the shapes that none grows faster than when there is no worst one, and slowest the one of
+// them that costs most at slowest_n.
 
 #include <string>
 #include <string_view>

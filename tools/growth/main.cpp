@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "tools/checking/limits.h"
+#include "tools/checking/output_paths.h"
 #include "tools/checking/signals.h"
 #include "tools/growth/files.h"
 #include "tools/growth/json.h"
@@ -127,6 +128,11 @@ bool print(const std::string& text) {
 // The usage errors up front: the largest instance within memory, the files writable.
 bool up_front(const growth_options& options) {
   if (!instances_fit(options)) return false;
+  if (!checking::paths_distinct(
+          {{"--json", options.json}, {"--plot", options.plot}, {"--save", options.save}},
+          "growth")) {
+    return false;
+  }
   for (const auto& [option, path] :
        {std::pair<const char*, const std::string&>{"--json", options.json},
         {"--plot", options.plot},

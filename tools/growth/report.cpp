@@ -17,14 +17,50 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
   return right ? blanks + text : text + blanks;
 }
 
-// Why a shape has no exponent: the program was too fast there, or it passed the limit before
-// enough points were above the floor.
-std::string no_fit_text(const shape_summary& shape) {
-  return shape.over_at > 0 ? "too few points to tell" : "too fast to tell";
+// The heading of the column of the cost.
+const char* cost_heading(meter::cost cost) {
+  switch (cost) {
+    case meter::cost::instructions:
+      return "instr.";
+    case meter::cost::memory:
+      return "memory";
+    case meter::cost::cpu:
+    case meter::cost::wall:
+      break;
+  }
+  return "time";
 }
 
-std::string exponent_cell(const shape_summary& shape) {
-  return shape.line ? growth_text(*shape.line) : no_fit_text(shape);
+// Why a shape has no exponent: no point above the floor (the program was too fast there, or
+// under --cost memory its memory did not grow past the floor), or too few of them to fit; in
+// the table with how many of its points lay above the floor.
+std::string no_fit_text(const growth_options& options, const shape_summary& shape, bool counted) {
+  if (shape.above_floor > 0 || shape.over_at > 0) {
+    return "too few points above the floor" +
+           (counted ? " (" + std::to_string(shape.above_floor) + " of " +
+                          std::to_string(shape.samples.size()) + ")"
+                    : std::string());
+  }
+  return options.cost == meter::cost::memory ? "no growth above the floor" : "too fast to tell";
+}
+
+// True when some shape of the program has points above the floor, or passed the limit, but too
+// few to fit: more sizes would tell.
+bool too_few_somewhere(const program_summary& summary) {
+  return std::any_of(summary.shapes.begin(), summary.shapes.end(), [](const shape_summary& shape) {
+    return !shape.line && (shape.above_floor > 0 || shape.over_at > 0);
+  });
+}
+
+// Why a program has no exponent on any shape, in short.
+std::string no_fit_anywhere(const growth_options& options, const program_summary& summary) {
+  if (too_few_somewhere(summary)) return "too few points above the floor";
+  return options.cost == meter::cost::memory ? "no growth above the floor" : "too fast to tell";
+}
+
+std::string exponent_cell(const growth_options& options, const shape_summary& shape,
+                          bool counted = false) {
+  return shape.line ? growth_text(*shape.line) : no_fit_text(options, shape, counted);
 }
 
 // "n^1.00 ± 0.03 on random, too fast to tell on path": the shapes `listed`, in order.
@@ -32,8 +68,8 @@ std::string shapes_text(const growth_options& options, const program_summary& su
                         const std::vector<std::size_t>& listed) {
   std::string text;
   for (const std::size_t s : listed) {
-    text +=
-        (text.empty() ? "" : ", ") + exponent_cell(summary.shapes[s]) + " on " + options.shapes[s];
+    text += (text.empty() ? "" : ", ") + exponent_cell(options, summary.shapes[s]) + " on " +
+            options.shapes[s];
   }
   return text;
 }
@@ -69,10 +105,13 @@ std::string worst_line(const growth_options& options, const std::string& name,
            "; slowest at n = " + std::to_string(summary.slowest_n) + ": " +
            options.shapes[*summary.slowest] + other_shapes(options, summary, summary.tied) + "\n";
   }
-  const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
-                                [](const shape_summary& shape) { return shape.over_at > 0; });
-  return name +
-         (over ? ": too few points to tell on any shape\n" : ": too fast to tell on every shape\n");
+  const std::string why = no_fit_anywhere(options, summary);
+  if (too_few_somewhere(summary)) {
+    return name + ": " + why +
+           " to fit on any shape (--steps or a wider --n measures more sizes)\n";
+  }
+  return name + ": " + why +
+         (options.cost == meter::cost::memory ? " on any shape\n" : " on every shape\n");
 }
 
 // The largest size up to which every point of the shapes cost at most `limit` and none of them
@@ -108,12 +147,10 @@ std::string limit_line(const growth_options& options, const std::string& name,
     std::vector<const shape_summary*> every;
     for (const shape_summary& shape : summary.shapes) every.push_back(&shape);
     const long long handled = handled_within(every, options.limit);
-    const bool over = std::any_of(summary.shapes.begin(), summary.shapes.end(),
-                                  [](const shape_summary& shape) { return shape.over_at > 0; });
     return within + ": " +
            (handled > 0 ? "n = " + std::to_string(handled) + " measured on every shape"
                         : std::string("no n measured within it")) +
-           (over ? " (too few points to tell)\n" : " (too fast to tell)\n");
+           " (" + no_fit_anywhere(options, summary) + ")\n";
   }
   const shape_summary& shape = summary.shapes[*judged];
   const long long handled = handled_within({&shape}, options.limit);
@@ -121,9 +158,12 @@ std::string limit_line(const growth_options& options, const std::string& name,
   line += handled > 0 ? "n = " + std::to_string(handled) + " measured" : "no n measured within it";
   const double estimate = shape.line->n_at(options.limit);
   if (shape.line->exponent > 0 && std::isfinite(estimate) && estimate >= 1) {
-    // Two significant digits: the fit says no more.
+    // The largest n whose fitted cost is within the limit, cut to two significant digits (the
+    // fit says no more): rounded down, never past the limit. The cut forgives an error of the
+    // last bits, so that an estimate of exactly 32000 stays 32000.
     const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(estimate)) - 1));
-    line += ", about " + formatted("%.0f", std::round(estimate / unit) * unit) + " by the fit";
+    line += ", about " + formatted("%.0f", std::floor(estimate / unit * (1 + 1e-9)) * unit) +
+            " by the fit";
   }
   return line + "\n";
 }
@@ -190,6 +230,8 @@ std::string header(const growth_options& options, double floor, double reader,
 
 std::string tables(const growth_options& options, const std::vector<program_summary>& summaries,
                    double floor) {
+  // Under --cost memory the cost is the memory itself: no second column of it.
+  const bool peak_column = options.cost != meter::cost::memory;
   std::size_t shape_width = 5;
   for (const std::string& shape : options.shapes) shape_width = std::max(shape_width, shape.size());
   std::string text;
@@ -201,19 +243,20 @@ std::string tables(const growth_options& options, const std::vector<program_summ
                                             ": twice its cost on the smallest instance)"
                                       : "";
     text += "\n" + name + own_floor + ":\n  " + padded("shape", shape_width, false) +
-            (options.cost == meter::cost::instructions ? "  largest n      instr."
-                                                       : "  largest n        time") +
-            "      memory  exponent\n";
+            "  largest n  " + padded(cost_heading(options.cost), 10, true) +
+            (peak_column ? "      memory" : "") + "  exponent\n";
     for (std::size_t s = 0; s < options.shapes.size(); ++s) {
       const shape_summary& shape = summary.shapes[s];
       std::string row = "  " + padded(options.shapes[s], shape_width, false) + "  ";
       if (shape.largest) {
         row += padded(std::to_string(shape.largest->n), 9, true) + "  " +
-               padded(cost_text(options.cost, shape.largest->figures.cost), 10, true) + "  " +
-               padded(memory_text(shape.largest->figures.peak_kib), 10, true) + "  " +
-               exponent_cell(shape);
+               padded(cost_text(options.cost, shape.largest->figures.cost), 10, true) +
+               (peak_column ? "  " + padded(memory_text(shape.largest->figures.peak_kib), 10, true)
+                            : "") +
+               "  " + exponent_cell(options, shape, true);
       } else {
-        row += padded("-", 9, true) + padded("", 26, false) + "  " + exponent_cell(shape);
+        row += padded("-", 9, true) + padded("", peak_column ? 26 : 14, false) + "  " +
+               exponent_cell(options, shape, true);
       }
       if (shape.over_at > 0) {
         row += "; over the limit at n = " + std::to_string(shape.over_at);

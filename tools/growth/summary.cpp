@@ -69,6 +69,9 @@ std::vector<program_summary> summarize(const sweep_result& result, std::size_t p
       shape_summary& shape = summary.shapes[s];
       shape.over_at = result.over_at[p][s];
       shape.line = fitting::fit_above(shape.samples, summary.floor);
+      shape.above_floor = static_cast<std::size_t>(
+          std::count_if(shape.samples.begin(), shape.samples.end(),
+                        [&](const sample& at) { return at.cost > summary.floor; }));
     }
     judge(summary);
   }

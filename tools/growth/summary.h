@@ -19,8 +19,9 @@ using fitting::sample;
 
 struct shape_summary {
   std::optional<point> largest;  // the point of the largest n measured, or nothing
-  std::optional<fit> line;       // nothing when too fast to tell
+  std::optional<fit> line;       // nothing with too few points above the floor
   long long over_at = 0;         // the size at which the program passed the limit, or 0
+  std::size_t above_floor = 0;   // how many of its points lie above the program's floor
   std::vector<sample> samples;   // every measured point, by size
 };
 
@@ -39,7 +40,6 @@ struct program_summary {
   // only the points where its work outweighs its start).
   double floor = 0;
 };
-
 
 std::vector<program_summary> summarize(const sweep_result& result, std::size_t programs,
                                        std::size_t shapes, double floor);

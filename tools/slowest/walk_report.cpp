@@ -17,7 +17,7 @@ std::string padded(const std::string& text, std::size_t width) {
 std::string growth_of(const growth::shape_summary& series) {
   if (series.line) return growth::growth_text(*series.line);
   return series.samples.size() < fitting::fitted_points ? "too few sizes to tell"
-                                                       : "too fast to tell";
+                                                        : "too fast to tell";
 }
 
 // "found instances grow like n^2.01 ± 0.04, faster than every shape (the costliest, path, like
