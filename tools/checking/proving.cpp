@@ -9,9 +9,10 @@
 namespace checking {
 namespace {
 
-// Instances of each round above always_proved_vertices, per worker: a round is taken whole, so
-// the deadline is looked at between rounds too.
-constexpr unsigned long long round_per_worker = 256;
+// Above always_proved_vertices the search goes in rounds, each taken whole so that what was
+// tried is a prefix: one instance per worker first, twice as many in each round after, up to
+// this many per worker.
+constexpr unsigned long long largest_round_per_worker = 256;
 
 // The most vertices m such that the first `tried` instances hold every one of 1..m vertices,
 // when `of_size(j)` instances have j vertices and they come by size from 1 up.
@@ -55,7 +56,7 @@ smaller_trees try_smaller_trees(job_pool& pool, const failure& shrunk, double se
     deadline = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(std::max(seconds_left, 0.0)));
-    round = round_per_worker * pool.size();
+    round = pool.size();
   }
   while (search.tried < search.count) {
     if (deadline && std::chrono::steady_clock::now() >= *deadline) break;
@@ -72,6 +73,7 @@ smaller_trees try_smaller_trees(job_pool& pool, const failure& shrunk, double se
       break;
     }
     search.tried += here;
+    round = std::min(2 * round, largest_round_per_worker * pool.size());
   }
   search.complete = search.smaller || search.tried == search.count;
   long long smaller_n = n;  // every tree below it passed

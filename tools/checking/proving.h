@@ -30,10 +30,10 @@ struct smaller_trees {
   std::optional<failure> smaller;   // the first failing one, in the order of the search
 };
 
-// Tries the trees below the tree `shrunk` (which fails for `shrunk.why.reason`) in order, in
-// rounds on the workers, each taken whole so that the ones tried are always a prefix. Above
-// always_proved_vertices the search stops once `seconds_left` (what --shrink-time leaves) is
-// over. Nothing is tried for a tree of one vertex, or text that is no tree.
+// Tries the trees below the tree `shrunk` (which fails for `shrunk.why.reason`) in order on the
+// workers. Above always_proved_vertices the search stops once `seconds_left` (what --shrink-time
+// leaves) is over, at the end of the last round of instances that it finished. Nothing is tried for
+// a tree of one vertex, or text that is no tree.
 smaller_trees try_smaller_trees(job_pool& pool, const failure& shrunk, double seconds_left);
 
 // The line that follows the report of the shrunk tree after a search; empty when nothing was
