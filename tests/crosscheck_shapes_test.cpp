@@ -307,22 +307,51 @@ std::string last_lines(const std::string& report, const std::string& from) {
   return at == std::string::npos ? report : report.substr(at);
 }
 
-// Shrinking alone may stop above the smallest failing tree; the shapes below it find one, which
-// is shrunk again, and the report says that no shape below fails. The same for any --jobs.
+// Shrinking alone may stop above the smallest failing tree; the trees below it find one, which
+// is shrunk again, and the report says what was tried below it: every labelled tree below a few
+// vertices, else every shape in its canonical labelling, in order whatever their number. The
+// same for any --jobs.
 TEST(CrosscheckShapes, ProvesTheShrunkTreeSmallest) {
   const std::string smallest = "instance shrunk from ";
+  const std::string shapes_below = "no shape of fewer vertices fails in its canonical labelling ";
   struct proof_case {
     const char* fault;
     std::vector<std::string> options;
     std::string shrunk;  // the size reached
+    std::string then;    // the search's part of the count of candidates, when it found one
     std::string proof;   // the line after the report of the shrunk tree
   };
   const proof_case cases[] = {
-      {"even", {"--shape", "random", "--n", "10..30"}, "to 2 vertices", "1..1"},
-      {"two_threes", {"--shape", "hubs", "--n", "20..40"}, "to 7 vertices", "1..6"},
-      // Three vertices, or twelve and more, from stars: shrinking stops at a star of twelve,
-      // since no step of it removes nine leaves at once; the first shape of three fails.
-      {"three_or_twelve", {"--shape", "star", "--n", "12..20"}, "to 3 vertices", "1..2"},
+      {"even",
+       {"--shape", "random", "--n", "10..30"},
+       "to 2 vertices",
+       "",
+       "no tree of fewer vertices fails (every labelled tree of 1..1 vertices tried)"},
+      {"two_threes",
+       {"--shape", "hubs", "--n", "20..40"},
+       "to 7 vertices",
+       "",
+       "no tree of fewer vertices fails (every labelled tree of 1..6 vertices tried)"},
+      // Vertex n deep below vertex n-1, a child of the root: shrinking stops at five vertices,
+      // and only a labelling of four that is not canonical fails.
+      {"labels",
+       {"--n", "5..40"},
+       "to 4 vertices",
+       ", then 15 labelled trees of fewer than 5 vertices, the last failing, and ",
+       "no tree of fewer vertices fails (every labelled tree of 1..3 vertices tried)"},
+      // Three vertices, or twelve (twenty) and more, from stars: shrinking stops at a star of
+      // twelve (twenty), since no step of it removes nine leaves at once; the first shape of
+      // three fails, however many shapes lie below.
+      {"three_or_twelve",
+       {"--shape", "star", "--n", "12..20"},
+       "to 3 vertices",
+       ", then 3 shapes of fewer than 12 vertices, the last failing, and ",
+       shapes_below + "(every shape of 1..2 vertices tried; other labellings not tried)"},
+      {"three_or_twenty",
+       {"--shape", "star", "--n", "20..30"},
+       "to 3 vertices",
+       ", then 3 shapes of fewer than 20 vertices, the last failing, and ",
+       shapes_below + "(every shape of 1..2 vertices tried; other labellings not tried)"},
   };
   for (const proof_case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -331,22 +360,31 @@ TEST(CrosscheckShapes, ProvesTheShrunkTreeSmallest) {
     const std::string report = proved_report(c.fault, one);
     const std::string tail = last_lines(report, smallest);
     EXPECT_NE(tail.find(c.shrunk + " ("), std::string::npos) << report;
-    EXPECT_NE(tail.find("\nno shape of fewer vertices fails (every shape of " + c.proof +
-                        " vertices tried, in its canonical labelling)\n"),
-              std::string::npos)
-        << report;
-    if (std::string(c.fault) == "three_or_twelve") {
-      EXPECT_NE(tail.find(", then 3 shapes of fewer than 12 vertices, the last failing, and "),
-                std::string::npos)
-          << report;
+    EXPECT_NE(tail.find("\n" + c.proof + "\n"), std::string::npos) << report;
+    if (!c.then.empty()) {
+      EXPECT_NE(tail.find(c.then), std::string::npos) << report;
     }
     std::vector<std::string> three = c.options;
     three.insert(three.end(), {"--jobs", "3"});
     EXPECT_EQ(proved_report(c.fault, three), report);
     std::vector<std::string> unproved = c.options;
     unproved.push_back("--no-prove");
-    EXPECT_EQ(proved_report(c.fault, unproved).find("shape of fewer"), std::string::npos);
+    EXPECT_EQ(proved_report(c.fault, unproved).find(" of fewer vertices"), std::string::npos);
   }
+}
+
+// Above twelve vertices the shapes below are tried in order until --shrink-time runs out, and the
+// line says how far the search got: the first shapes, and the sizes they hold whole.
+TEST(CrosscheckShapes, SaysHowFarTheShapesBelowWereTried) {
+  const std::string report = proved_report(
+      "twenty_or_more", {"--shape", "star", "--n", "20..30", "--shrink-time", "8", "--jobs", "2"});
+  const std::string tail = last_lines(report, "instance shrunk from ");
+  EXPECT_NE(tail.find(" to 20 vertices ("), std::string::npos) << report;
+  const std::regex line(
+      "\nshapes of fewer vertices not all tried: the first [1-9][0-9]* of 7421146, in their "
+      "canonical labelling \\(every one of 1\\.\\.[1-9][0-9]* vertices\\), stopped by "
+      "--shrink-time 8 s\n$");
+  EXPECT_TRUE(std::regex_search(tail, line)) << report;
 }
 
 }  // namespace

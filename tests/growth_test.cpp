@@ -898,8 +898,8 @@ TEST(GrowthReport, LimitLineStopsBelowASizeOverTheLimit) {
   }
   const auto summaries = growth::summarize(result, 1, 2, 0.020);
   const std::string text = growth::tables(options_of({"path", "star"}, 1), summaries, 0.020);
-  EXPECT_NE(text.find("prog: within 1 s: n = 1000 measured on every shape (too few points to "
-                      "tell)\n"),
+  EXPECT_NE(text.find("prog: within 1 s: n = 1000 measured on every shape (too few points above "
+                      "the floor)\n"),
             std::string::npos)
       << text;
 }

@@ -21,6 +21,10 @@ struct tree_summary {
   long long k = 0;
   int most_children = 0;
   int of_three = 0;  // vertices of exactly three children
+  // Depths from the root at 0, of the vertices the root reaches.
+  int at_depth_1 = 0;
+  int at_depth_2 = 0;
+  int twin_cherries = 0;  // the most cherries (two children, both leaves) at one depth
 };
 
 tree_summary summary(const std::string& text) {
@@ -28,9 +32,23 @@ tree_summary summary(const std::string& text) {
   tree_summary s;
   in >> s.n >> s.k;
   std::vector<int> children(static_cast<std::size_t>(std::max(s.n, 0)) + 1, 0);
-  for (int v = 2, p = 0; v <= s.n && in >> p; ++v) ++children[p];
+  std::vector<int> parent(children.size(), 0);
+  for (int v = 2; v <= s.n && in >> parent[v]; ++v) ++children[parent[v]];
   s.most_children = *std::max_element(children.begin(), children.end());
   s.of_three = static_cast<int>(std::count(children.begin(), children.end(), 3));
+  std::vector<int> leaf_children(children.size(), 0);
+  for (int v = 2; v <= s.n; ++v) leaf_children[parent[v]] += children[v] == 0;
+  std::vector<int> cherries(children.size(), 0);
+  for (int v = 1; v <= s.n; ++v) {
+    int depth = 0;
+    int u = v;
+    for (; u != 1 && depth <= s.n; u = parent[u]) ++depth;
+    if (u != 1) continue;  // on or below a cycle
+    s.at_depth_1 += depth == 1;
+    s.at_depth_2 += depth == 2;
+    if (children[v] == 2 && leaf_children[v] == 2)
+      s.twin_cherries = std::max(s.twin_cherries, ++cherries[depth]);
+  }
   return s;
 }
 
@@ -105,6 +123,21 @@ TEST(Shrink, AllChildrenGoAfterTheHalves) {
   EXPECT_EQ(recorder.tried[2], "1 3\n\n");
 }
 
+// Shrinks `tree` (which must fail) with batches of 1 and 4: both reach `smallest` vertices, and
+// the same tree.
+void expect_shrinks_to(const instances::tree_instance& tree, bool (*fails)(const tree_summary&),
+                       int smallest) {
+  ASSERT_TRUE(fails(summary(instances::tree_text(tree.parents, tree.k))));
+  std::vector<std::string> results;
+  for (const std::size_t batch : {1, 4}) {
+    recording_check recorder;
+    const auto shrunk = shrinking::shrink_tree(tree, {3, 3}, recorder.check(fails), batch);
+    results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
+    EXPECT_EQ(static_cast<int>(shrunk.parents.size()) + 1, smallest) << results.back();
+  }
+  EXPECT_EQ(results[1], results[0]);
+}
+
 // Failures that no single removal keeps from some of their instances, shrunk from large random
 // trees to their smallest size with every batch.
 TEST(Shrink, ReachesTheSmallestWherePairsMustGo) {
@@ -127,16 +160,40 @@ TEST(Shrink, ReachesTheSmallestWherePairsMustGo) {
       instances::tree_instance tree;
       tree.k = 3;
       tree.parents = instances::make_tree(c.shape, 600, rng);
-      if (!c.fails(summary(instances::tree_text(tree.parents, tree.k)))) continue;
-      std::vector<std::string> results;
-      for (const std::size_t batch : {1, 4}) {
-        recording_check recorder;
-        const auto shrunk = shrinking::shrink_tree(tree, {3, 3}, recorder.check(c.fails), batch);
-        results.push_back(instances::tree_text(shrunk.parents, shrunk.k));
-        EXPECT_EQ(static_cast<int>(shrunk.parents.size()) + 1, c.smallest) << results.back();
-      }
-      EXPECT_EQ(results[1], results[0]);
+      if (c.fails(summary(instances::tree_text(tree.parents, tree.k))))
+        expect_shrinks_to(tree, c.fails, c.smallest);
     }
+  }
+}
+
+// Trees above eight vertices from which no single vertex, no vertex with its child and no run
+// of numbers goes, only two vertices apart: one on each of two paths down to cherries at one
+// depth, or a leaf of the root's with a leaf below its sibling.
+TEST(Shrink, RemovesRelatedPairsFromLargerTrees) {
+  struct pair_case {
+    const char* name;
+    instances::parent_list parents;
+    bool (*fails)(const tree_summary&);
+  };
+  auto twin_cherries = [](const tree_summary& s) { return s.twin_cherries >= 2; };
+  auto balanced_levels = [](const tree_summary& s) {
+    return s.at_depth_1 >= 3 && s.at_depth_1 == s.at_depth_2;
+  };
+  const pair_case cases[] = {
+      {"cherries at the ends of two paths",
+       {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 11, 11},
+       twin_cherries},
+      // Six leaves below vertex 8, numbered before it, and six leaves of the root after it.
+      {"as many vertices at depth 2 as at depth 1",
+       {8, 8, 8, 8, 8, 8, 1, 1, 1, 1, 1, 1},
+       balanced_levels},
+  };
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instances::tree_instance tree;
+    tree.k = 3;
+    tree.parents = c.parents;
+    expect_shrinks_to(tree, c.fails, 7);
   }
 }
 

@@ -352,12 +352,12 @@ const std::vector<std::string> wrong_cherries = {
     "--family", "tree", "--shape", "any", "--programs", "tree_count_pairs,wrong_answer"};
 
 // The report without its drawings: each runs from "drawing:" to the next report, the line on
-// the shapes of fewer vertices or the end.
+// the trees of fewer vertices or the end.
 std::string without_drawings(std::string report) {
   for (std::size_t at = report.find("drawing:\n"); at != std::string::npos;
        at = report.find("drawing:\n", at)) {
     const std::size_t next = std::min(report.find("\ninstance shrunk from ", at),
-                                      report.find("\nno shape of fewer vertices ", at));
+                                      report.find("\nno tree of fewer vertices ", at));
     report.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
   }
   return report;
@@ -392,8 +392,7 @@ TEST(CrosscheckReport, SmallTreesAreDrawnInTheLocalesLines) {
     EXPECT_EQ(testing_support::count_of(result.out, "drawing:\n"), c.drawings) << result.out;
     const std::string end =
         std::string(tail) + c.shrunk +
-        "no shape of fewer vertices fails (every shape of 1..2 vertices tried, in its canonical "
-        "labelling)\n";
+        "no tree of fewer vertices fails (every labelled tree of 1..2 vertices tried)\n";
     ASSERT_GE(result.out.size(), end.size());
     EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end) << result.out;
     // Nothing else in the report changes.

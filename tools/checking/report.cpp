@@ -165,22 +165,23 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   if (!pool.problem().empty() || pool.out_of_memory()) return -1;
   std::string how = "instance shrunk from " + size_of(found.text, family.trees) + " to ";
   std::string tried = text::count_of(result.tried, "candidate", "candidates") + " tried";
-  smaller_shapes search;
+  smaller_trees search;
   if (family.trees && !run.no_prove && interrupted_by.load() == 0) {
     auto elapsed = [&] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - shrink_start).count();
     };
-    search = try_smaller_shapes(pool, result.best,
-                                elapsed() / static_cast<double>(std::max(result.tried, 1ULL)),
-                                run.shrink_time - elapsed());
+    search = try_smaller_trees(pool, result.best, run.shrink_time - elapsed());
     if (!pool.problem().empty() || pool.out_of_memory()) return -1;
     if (search.smaller && interrupted_by.load() == 0) {
-      // The smallest failing shape in its canonical labelling may shrink further.
+      // The smallest failing tree found may shrink further (its K, or its labels).
       const shrunk again =
           shrink_failure(pool, within, *search.smaller, std::max(run.shrink_time - elapsed(), 0.0));
       if (!pool.problem().empty() || pool.out_of_memory()) return -1;
-      tried += ", then " + text::count_of(search.tried, "shape", "shapes") + " of fewer than " +
-               std::to_string(search.vertices) + " vertices, the last failing, and " +
+      tried += ", then " +
+               text::count_of(search.tried, search.labelled ? "labelled tree" : "shape",
+                              search.labelled ? "labelled trees" : "shapes") +
+               " of fewer than " + std::to_string(search.vertices) +
+               " vertices, the last failing, and " +
                text::count_of(again.tried, "candidate", "candidates") + " more";
       result = again;
     } else if (search.smaller) {
@@ -196,8 +197,7 @@ int report_failure(job_pool& pool, const family_settings& family, report_context
   }
   print(how + "), on which " + best.why.reason + ":\n" + shown(best.text, family.trees) +
         results_text(best.results, settings) + pictures(best.text, context) +
-        smaller_shapes_text(search, vertices_of(best.text).value_or(0), run.shrink_time,
-                            interrupted_by.load() != 0));
+        smaller_trees_text(search, run.shrink_time, interrupted_by.load() != 0));
   save_instance(context, best.text);
   keep_in_corpus(context, name + "-shrunk", best, "run: " + run_text.substr(4) + ", shrunk");
   const int status = finish_report(context);

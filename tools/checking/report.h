@@ -61,11 +61,11 @@ struct failure_run {
   unsigned long long runs;  // of the campaign
   bool no_shrink;
   double shrink_time;
-  bool no_prove;  // no search of the shapes below a shrunk tree
+  bool no_prove;  // no search of the trees below a shrunk tree
 };
 
 // Reports a failing run: as generated, checked once more, then shrunk within the shrink time; a
-// shrunk tree is followed by the search of the shapes of fewer vertices (proving.h), and the
+// shrunk tree is followed by the search of the trees of fewer vertices (proving.h), and the
 // first of them that fails is shrunk in turn.
 // Returns the exit status, or -1 when the pool met a problem (see job_pool::problem()).
 int report_failure(job_pool& pool, const family_settings& family, report_context& context,

@@ -64,8 +64,9 @@ int parse_options(int argc, char** argv, int closed_descriptors, crosscheck_opti
                  ".dot, and as .svg when dot is on the PATH)");
   app.add_flag("--no-shrink", options.no_shrink, "report the failing instance as it was generated");
   app.add_flag("--no-prove", options.no_prove,
-               "after shrinking a tree to m vertices, do not try every shape of fewer vertices "
-               "(tried when m <= 12, or when they fit in what is left of --shrink-time)");
+               "after shrinking a tree to m vertices, do not try the trees of fewer vertices "
+               "(every labelled one when m <= 8, else every shape in its canonical labelling, "
+               "until --shrink-time runs out when m > 12)");
   app.add_flag("--quiet", options.quiet, "no progress line on standard error");
   app.add_flag("--no-draw", options.no_draw,
                "no drawing of failing trees of up to 64 vertices below their report (drawn with "

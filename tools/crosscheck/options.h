@@ -22,7 +22,7 @@ struct crosscheck_options {
   bool quiet = false;
   bool no_shrink = false;
   bool no_draw = false;
-  bool no_prove = false;  // no search of the shapes below a shrunk tree
+  bool no_prove = false;  // no search of the trees below a shrunk tree
   std::string save;       // or empty
   std::string corpus;     // or empty
   // Where the instances come from besides the random family: a generator's command split into

@@ -215,26 +215,66 @@ instances::tree_instance remove_subtree_parts(instances::tree_instance tree,
   }
 }
 
-// Trees of at most this many vertices have every pair of their vertices tried for removal.
+// Trees of at most this many vertices have every pair of their vertices tried for removal;
+// larger ones the pairs related in their structure, at most related_pairs of them.
 constexpr int all_pairs_up_to = 8;
+constexpr std::size_t related_pairs = 1 << 16;
 
 // The pairs of vertices (input numbers) whose removal together is tried once no part of the
 // children and no run can go: each vertex with each of its children, then, in a small tree,
-// every other pair. Pairs of consecutive numbers are left out, as runs of two have been tried.
+// every other pair, and in a larger one two leaves, two vertices at one depth, and a vertex
+// with a child of its sibling, each group in the order of its vertices. Pairs of consecutive
+// numbers are left out, as runs of two have been tried, and no pair comes twice.
 std::vector<std::pair<int, int>> vertex_pairs(const instances::tree_instance& tree) {
   const int n = static_cast<int>(tree.parents.size()) + 1;
   auto parent = [&](int v) { return v >= 2 ? tree.parents[v - 2] : 0; };
-  auto tried = [](int u, int w) { return std::abs(u - w) == 1; };
   std::vector<std::pair<int, int>> pairs;
+  std::unordered_set<long long> listed;
+  auto add = [&](int u, int w) {
+    if (u > w) std::swap(u, w);
+    if (u < 2 || w - u <= 1) return;
+    if (listed.insert(static_cast<long long>(u) * (n + 1) + w).second) pairs.emplace_back(u, w);
+  };
+  auto full = [&] { return pairs.size() >= related_pairs; };
   for (int c = 2; c <= n; ++c) {
     const int v = parent(c);
-    // A cycle of two gives its pair once, from the lower vertex.
-    if (v >= 2 && v != c && !tried(v, c) && !(parent(v) == c && v > c)) pairs.emplace_back(v, c);
+    // A cycle of two gives its pair once, from the higher vertex.
+    if (v != c && !(parent(v) == c && v > c)) add(v, c);
   }
   if (n <= all_pairs_up_to) {
     for (int u = 2; u <= n; ++u) {
-      for (int w = u + 2; w <= n; ++w) {
-        if (parent(u) != w && parent(w) != u) pairs.emplace_back(u, w);
+      for (int w = u + 2; w <= n; ++w) add(u, w);
+    }
+    return pairs;
+  }
+  const std::vector<std::vector<int>> children = children_of(tree);
+  std::vector<int> depth(static_cast<std::size_t>(n) + 1, -1);  // -1: the root does not reach it
+  depth[1] = 0;
+  for (const int v : visiting_order(children)) {
+    for (const int c : children[v]) {
+      if (depth[v] >= 0 && depth[c] < 0) depth[c] = depth[v] + 1;
+    }
+  }
+  // Each group from the lists of its vertices: two leaves, then two of one depth.
+  auto every_two_of = [&](const std::vector<int>& group) {
+    for (std::size_t i = 0; i < group.size() && !full(); ++i) {
+      for (std::size_t j = i + 1; j < group.size() && !full(); ++j) add(group[i], group[j]);
+    }
+  };
+  std::vector<int> leaves;
+  std::vector<std::vector<int>> levels(static_cast<std::size_t>(n));
+  for (int v = 2; v <= n; ++v) {
+    if (children[v].empty()) leaves.push_back(v);
+    if (depth[v] >= 0) levels[static_cast<std::size_t>(depth[v])].push_back(v);
+  }
+  every_two_of(leaves);
+  for (const std::vector<int>& level : levels) every_two_of(level);
+  for (int p = 1; p <= n && !full(); ++p) {
+    for (const int sibling : children[p]) {
+      for (std::size_t i = 0; i < children[sibling].size() && !full(); ++i) {
+        for (const int v : children[p]) {
+          if (v != sibling && !full()) add(v, children[sibling][i]);
+        }
       }
     }
   }

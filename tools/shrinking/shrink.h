@@ -33,15 +33,16 @@ instances::tree_instance remove_vertices(const instances::tree_instance& tree, i
 instances::tree_instance renumber_from_root(const instances::tree_instance& tree);
 
 // A tree instance from which no vertex, no vertex together with one of its children, and (in a
-// tree of at most 8 vertices) no two vertices can be removed, and whose K cannot step towards the
-// simplest K of `k_range` (0 when the range holds it, else its end nearest to 0), without the
-// check passing; renumbered from the root when that still fails. Whole subtrees go first: at
-// every vertex, from the root down, halves, then all, then quarters and so on of its children are
-// removed with everything below them; then runs of vertex numbers, from half of them down to
-// single vertices, each length at its multiples and then across them; the pairs once nothing else
-// goes. K moves to that simplest K at once if it can, else by steps of half its distance, a
-// quarter, and so on. K stays in its range because the programs may agree only there. `tree` must
-// fail; candidates go to `test` in batches of up to `batch`, and none goes twice.
+// tree of at most 8 vertices) no two vertices, or (in a larger one) no two leaves, no two vertices
+// at one depth and no vertex together with a child of its sibling can be removed, and whose K
+// cannot step towards the simplest K of `k_range` (0 when the range holds it, else its end nearest
+// to 0), without the check passing; renumbered from the root when that still fails. Whole subtrees
+// go first: at every vertex, from the root down, halves, then all, then quarters and so on of its
+// children are removed with everything below them; then runs of vertex numbers, from half of them
+// down to single vertices, each length at its multiples and then across them; the pairs once
+// nothing else goes. K moves to that simplest K at once if it can, else by steps of half its
+// distance, a quarter, and so on. K stays in its range because the programs may agree only there.
+// `tree` must fail; candidates go to `test` in batches of up to `batch`, and none goes twice.
 instances::tree_instance shrink_tree(instances::tree_instance tree, instances::int_range k_range,
                                      const first_failing& test, std::size_t batch);
 
