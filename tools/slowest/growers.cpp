@@ -139,4 +139,38 @@ checking::instance grow(const checking::instance& from, std::size_t kind, long l
   return grown;
 }
 
+checking::instance cut(const checking::instance& from, long long n) {
+  checking::instance made = from;
+  const std::size_t size = static_cast<std::size_t>(n);
+  if (!from.is_tree) {
+    made.word = from.word.substr(0, size);
+    return made;
+  }
+  const parent_list& parents = from.tree.parents;
+  if (parents.size() + 1 <= size) return made;
+  // Depth first from the root, without recursion: a prefix of the order holds every parent of
+  // its vertices.
+  const std::vector<std::vector<int>> children = children_of(parents);
+  std::vector<bool> kept(parents.size() + 2, false);
+  std::vector<int> stack{1};
+  for (std::size_t taken = 0; taken < size && !stack.empty(); ++taken) {
+    const int v = stack.back();
+    stack.pop_back();
+    kept[static_cast<std::size_t>(v)] = true;
+    const std::vector<int>& below = children[static_cast<std::size_t>(v)];
+    for (auto c = below.rbegin(); c != below.rend(); ++c) stack.push_back(*c);
+  }
+  // The kept vertices numbered in their order, the root first.
+  std::vector<int> number(parents.size() + 2, 0);
+  int next = 0;
+  for (std::size_t v = 1; v < kept.size(); ++v) {
+    if (kept[v]) number[v] = ++next;
+  }
+  made.tree.parents.clear();
+  for (std::size_t v = 2; v < kept.size(); ++v) {
+    if (kept[v]) made.tree.parents.push_back(number[static_cast<std::size_t>(parents[v - 2])]);
+  }
+  return made;
+}
+
 }  // namespace slowest

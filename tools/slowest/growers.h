@@ -26,4 +26,9 @@ const char* grower_name(bool trees, std::size_t kind);
 checking::instance grow(const checking::instance& from, std::size_t kind, long long n,
                         std::mt19937_64& rng);
 
+// `from`, an instance of at least n vertices or bytes, cut to exactly n: the first n vertices
+// in depth-first order (children in increasing number), keeping their numbers' order, or the
+// first n bytes. The pattern found at a larger size, carried down to a smaller one.
+checking::instance cut(const checking::instance& from, long long n);
+
 }  // namespace slowest
