@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
 #include "tools/slowest/mutation.h"
+#include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
 
 namespace {
@@ -129,6 +132,129 @@ TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
     for (std::size_t kind = 0; length >= 4 && kind < changed.size(); ++kind) {
       EXPECT_TRUE(changed[kind]) << slowest::word_mutation_names[kind] << ", length " << length;
     }
+  }
+}
+
+// The search on costs of a test's own: a function of the word, with noise of a relative `spread`
+// drawn uniformly; every text measured is kept.
+class stub_cost : public slowest::instance_cost {
+ public:
+  stub_cost(std::function<double(const std::string&)> of, double spread = 0)
+      : of_(std::move(of)), spread_(spread) {}
+  slowest::evaluation evaluate(const std::string& text, long long) override {
+    measured.push_back(text);
+    slowest::evaluation e;
+    e.cost = noisy(text);
+    e.samples = {e.cost};
+    return e;
+  }
+  void measure_again(const std::string& text, long long, slowest::evaluation& into,
+                     long long) override {
+    into.cost = noisy(text);
+    into.samples = {into.cost};
+  }
+  std::vector<std::string> measured;
+
+ private:
+  double noisy(const std::string& text) {
+    const std::string word = text.substr(0, text.size() - 1);
+    return of_(word) * (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
+  }
+  std::function<double(const std::string&)> of_;
+  double spread_;
+  std::mt19937_64 rng_{7};
+};
+
+slowest::starts word_starts(const std::vector<std::string>& words) {
+  slowest::starts from;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    checking::instance made;
+    made.is_tree = false;
+    made.word = words[i];
+    from.points.push_back({"start " + std::to_string(i + 1), true, made});
+  }
+  return from;
+}
+
+slowest::search_result search_words(stub_cost& cost, const slowest::comparison& compared,
+                                    const std::vector<std::string>& words, long long evaluations) {
+  slowest::slowest_options options;
+  options.trees = false;
+  options.kind = instances::alphabet::abc;
+  options.n = static_cast<long long>(words[0].size());
+  options.evaluations = evaluations;
+  options.runs = 1;
+  const slowest::starts from = word_starts(words);
+  return slowest::search(options, compared, {&cost}, from, [](long long, double, double) {});
+}
+
+long long count_of(const std::string& word, char c) {
+  return static_cast<long long>(std::count(word.begin(), word.end(), c));
+}
+
+// A plateau of equal costs lies between the start and the costlier words: the search walks it,
+// replacing members by instances of the same cost, and climbs beyond.
+TEST(SlowestSearch, CrossesAPlateauOfEqualCosts) {
+  stub_cost cost([](const std::string& w) { return std::max<double>(1, count_of(w, 'b') - 6); });
+  const auto result = search_words(cost, {}, {std::string(12, 'a')}, 3000);
+  EXPECT_GE(result.best_cost, 4) << result.best.word;
+}
+
+// Under an exact count, a gain of one in a billion is a gain: every b added counts.
+TEST(SlowestSearch, AnExactCountTakesEveryGain) {
+  stub_cost cost([](const std::string& w) { return 1e9 + static_cast<double>(count_of(w, 'b')); });
+  const auto result = search_words(cost, {}, {std::string(12, 'a')}, 2000);
+  EXPECT_EQ(result.best_cost, 1e9 + 12) << result.best.word;
+}
+
+// Valgrind's count is compared exactly; peak memory within some pages.
+TEST(SlowestSearch, EachCounterIsComparedWithinItsSpread) {
+  const meter::meter memory(meter::cost::memory);
+  EXPECT_FALSE(slowest::comparison_of(memory).above(51684, 51580));
+  EXPECT_TRUE(slowest::comparison_of(memory).above(52580, 51580));
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  setenv("STAR_METER_COUNTER", "valgrind", 1);
+  const meter::meter counted(meter::cost::instructions);
+  unsetenv("STAR_METER_COUNTER");
+  ASSERT_EQ(counted.counting(), meter::counter::valgrind) << counted.problem();
+  EXPECT_TRUE(slowest::comparison_of(counted).above(1e9 + 1, 1e9));
+}
+
+// Under a cost with 1% noise, a word 10% costlier, which stays so when measured again, is taken;
+// the noise alone is not.
+TEST(SlowestSearch, ANoisyGainThatHoldsIsTaken) {
+  const auto tenth_more = [](const std::string& w) { return w[0] == 'b' ? 1.1 : 1.0; };
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  stub_cost cost(tenth_more, 0.01);
+  const auto result = search_words(cost, noisy, {std::string(8, 'a')}, 400);
+  EXPECT_EQ(result.best.word[0], 'b') << result.best.word;
+  stub_cost flat([](const std::string&) { return 1.0; }, 0.01);
+  EXPECT_FALSE(search_words(flat, noisy, {std::string(8, 'a')}, 400).found_by_search);
+}
+
+// Two basins: words that begin with aaa cost 50 and more at once, words that begin with bbb
+// little until they hold many c's, up to 2^9. Each start's line goes on being mutated, however
+// costly the other basin's members are.
+TEST(SlowestSearch, KeepsTheBasinOfEachStart) {
+  stub_cost cost([](const std::string& w) {
+    if (w.rfind("aaa", 0) == 0) return 50.0 + static_cast<double>(count_of(w, 'a'));
+    if (w.rfind("bbb", 0) != 0) return 1.0;
+    return std::pow(2.0, static_cast<double>(count_of(w.substr(3), 'c')));
+  });
+  const auto result = search_words(cost, {}, {std::string(12, 'a'), std::string(12, 'b')}, 2000);
+  EXPECT_GE(result.best_cost, 256) << result.best.word;
+}
+
+// Every evaluation asked for is made, and no instance is measured twice.
+TEST(SlowestSearch, MakesEveryEvaluationOnDistinctInstances) {
+  for (long long evaluations = 17; evaluations <= 40; ++evaluations) {
+    stub_cost cost([](const std::string& w) { return static_cast<double>(count_of(w, 'c')); });
+    const auto result = search_words(cost, {}, {"abcab"}, evaluations);
+    EXPECT_EQ(result.evaluations, evaluations);
+    EXPECT_EQ(static_cast<long long>(cost.measured.size()), evaluations);
+    std::set<std::string> distinct(cost.measured.begin(), cost.measured.end());
+    EXPECT_EQ(distinct.size(), cost.measured.size());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "tools/drawing/tree_drawing.h"
 #include "tools/process/child_process.h"
 #include "tools/process/tool_main.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/options.h"
 #include "tools/slowest/outputs.h"
 #include "tools/slowest/progress.h"
@@ -103,16 +104,22 @@ int find_slowest(int argc, char** argv, int closed_descriptors) {
     return 2;
   }
   progress_line progress(!options.quiet, options);
-  const search_result result = from.cancelled
-                                   ? search_result{}
-                                   : search(options, settings, counter, from,
-                                            [&progress](long long done, double best, double shape) {
-                                              progress.update(done, best, shape);
-                                            });
+  search_result result = from.cancelled
+                             ? search_result{}
+                             : search(options, settings, counter, from,
+                                      [&progress](long long done, double best, double shape) {
+                                        progress.update(done, best, shape);
+                                      });
   progress.finish();
   if (!result.problem.empty()) {
     std::fprintf(stderr, "slowest: %s\n", result.problem.c_str());
     return 2;
+  }
+  if (!result.failure) {
+    // A gain is claimed only when measured so; when interrupted, a time is not measured again.
+    evaluator again(options, settings, counter);
+    judge_gain(options, comparison_of(counter), again, result,
+               checking::interrupted_by.load() == 0);
   }
   if (!print(header(options, counter))) return 2;
   if (result.failure) {
