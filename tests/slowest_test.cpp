@@ -135,8 +135,8 @@ TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
   }
 }
 
-// The search on costs of a test's own: a function of the word, with noise of a relative `spread`
-// drawn uniformly; every text measured is kept.
+// The search on costs of a test's own: a function of the instance's text, with noise of a relative
+// `spread` drawn uniformly; every text measured is kept.
 class stub_cost : public slowest::instance_cost {
  public:
   stub_cost(std::function<double(const std::string&)> of, double spread = 0)
@@ -157,8 +157,7 @@ class stub_cost : public slowest::instance_cost {
 
  private:
   double noisy(const std::string& text) {
-    const std::string word = text.substr(0, text.size() - 1);
-    return of_(word) * (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
+    return of_(text) * (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
   }
   std::function<double(const std::string&)> of_;
   double spread_;
@@ -244,6 +243,87 @@ TEST(SlowestSearch, KeepsTheBasinOfEachStart) {
   });
   const auto result = search_words(cost, {}, {std::string(12, 'a'), std::string(12, 'b')}, 2000);
   EXPECT_GE(result.best_cost, 256) << result.best.word;
+}
+
+// The costliest chain along which every vertex has a leaf child: its length.
+double leafy_chain(const instances::parent_list& parents) {
+  const std::size_t n = parents.size() + 1;
+  std::vector<int> children(n + 1, 0);
+  for (const int p : parents) ++children[static_cast<std::size_t>(p)];
+  std::vector<bool> leafy(n + 1, false);
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    if (children[i + 2] == 0) leafy[static_cast<std::size_t>(parents[i])] = true;
+  }
+  // Vertices in increasing number need not come after their parents: follow each up.
+  double longest = 0;
+  for (std::size_t v = 1; v <= n; ++v) {
+    double length = 0;
+    for (std::size_t u = v; leafy[u]; u = static_cast<std::size_t>(parents[u - 2])) {
+      ++length;
+      if (u == 1) break;
+    }
+    longest = std::max(longest, length);
+  }
+  return longest;
+}
+
+// The longest block of a word repeated right after itself.
+double longest_square(const std::string& w) {
+  for (std::size_t half = w.size() / 2; half > 0; --half) {
+    for (std::size_t i = 0; i + 2 * half <= w.size(); ++i) {
+      if (w.compare(i, half, w, i + half, half) == 0) return static_cast<double>(half);
+    }
+  }
+  return 0;
+}
+
+// Structures that no start has, reached by the structural moves at the budget of a short search:
+// the most pairs of legs of length two below one vertex (19 legs, from a star), a chain of 12
+// vertices with leaves (from a path, under a cost exponential in its length), a word that is a
+// square. Without the moves of leaves and of squares the search stops at 18 legs, 7 and 50.
+TEST(SlowestSearch, ReachesStructuresNoStartHas) {
+  struct row {
+    const char* name;
+    bool trees;
+    instances::tree_shape shape;
+    std::function<double(const checking::instance&)> cost;
+    double reached;
+  };
+  const std::vector<row> rows = {
+      {"legs", true, instances::tree_shape::star,
+       [](const checking::instance& i) { return static_cast<double>(leg_pairs(i.tree.parents)); },
+       171},
+      {"leafy chain", true, instances::tree_shape::path,
+       [](const checking::instance& i) { return std::pow(2.0, leafy_chain(i.tree.parents)); },
+       4096},
+      {"square", false, instances::tree_shape::random,
+       [](const checking::instance& i) { return longest_square(i.word); }, 60},
+  };
+  for (const row& r : rows) {
+    std::mt19937_64 rng(11);
+    checking::instance made;
+    made.is_tree = r.trees;
+    if (r.trees) {
+      made.tree = {instances::make_tree(r.shape, 40, rng), 3};
+    } else {
+      made.word = instances::make_word(instances::alphabet::letters, 120,
+                                       instances::word_order::random, rng);
+    }
+    stub_cost cost([&](const std::string& text) {
+      checking::instance read;
+      EXPECT_TRUE(slowest::read_instance(text, r.trees, read));
+      return r.cost(read);
+    });
+    slowest::slowest_options options;
+    options.trees = r.trees;
+    options.n = r.trees ? 40 : 120;
+    options.evaluations = 300;
+    slowest::starts from;
+    from.points.push_back({"start", true, made});
+    const auto result =
+        slowest::search(options, {}, {&cost}, from, [](long long, double, double) {});
+    EXPECT_GE(result.best_cost, r.reached) << r.name << ": " << result.best.text();
+  }
 }
 
 // Every evaluation asked for is made, and no instance is measured twice.
