@@ -1,8 +1,10 @@
 // slowest: its mutations in-process (every mutation of many small trees and words keeps the
-// instance valid and of its size), and slowest as a user runs it: usage errors, the spider
-// variant's worst case found beyond every shape, the same instance for any --jobs under a cost
-// that does not vary, a disagreement reported and shrunk with status 1, a program whose cost
-// does not depend on the instance, the JSON copy, and an interruption.
+// instance valid and of its size), the search on costs of the test's own (plateaus, exact counts,
+// noise, basins, structures, evaluations), the judgement of a gain, and slowest as a user runs
+// it: usage errors, the spider variant's worst case found beyond every shape, the same instance
+// for any --jobs under a cost that does not vary, a disagreement reported and shrunk with status
+// 1, a program whose cost does not depend on the instance under every cost, one counted run per
+// evaluation, the JSON copy, and an interruption.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/mutation.h"
 #include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
@@ -338,6 +341,56 @@ TEST(SlowestSearch, MakesEveryEvaluationOnDistinctInstances) {
   }
 }
 
+// The interval of a median ratio: the order statistics that hold it with a chance of 95% or more.
+TEST(SlowestGain, MedianIntervalTakesTheOrderStatistics) {
+  struct row {
+    std::vector<double> ratios;
+    double median, low, high;
+  };
+  const std::vector<row> rows = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 8, 4, 12},
+      {{5, 4, 3, 2, 1}, 3, 1, 5},
+      {{1, 2, 3, 4, 5, 6}, 3.5, 1, 6},
+  };
+  for (const row& r : rows) {
+    const slowest::ratio_interval got = slowest::median_interval(r.ratios);
+    EXPECT_EQ(got.ratio, r.median);
+    EXPECT_EQ(got.low, r.low);
+    EXPECT_EQ(got.high, r.high);
+  }
+}
+
+// A time that was the luckiest of many measurements is measured again with the slowest shape:
+// a gain that holds is claimed with its interval, one that was noise is not, and the slowest
+// shape's instance is then the one reported.
+TEST(SlowestGain, AGainIsClaimedOnlyWhenMeasuredAgain) {
+  for (const double truth : {1.0, 1.1}) {
+    stub_cost cost([truth](const std::string& text) { return text == "bb\n" ? truth : 1.0; }, 0.01);
+    slowest::search_result result;
+    checking::instance shape;
+    shape.is_tree = false;
+    shape.word = "aa";
+    result.shapes = {{"constant", 1.0, shape}};
+    result.best = shape;
+    result.best.word = "bb";
+    result.best_cost = 1.3;
+    result.best_from = "constant";
+    result.found_by_search = true;
+    slowest::slowest_options options;
+    options.cost = meter::cost::cpu;
+    slowest::comparison noisy;
+    noisy.noisy = true;
+    ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+    ASSERT_TRUE(result.ratio);
+    EXPECT_EQ(result.ratio->runs, slowest::gain_runs);
+    EXPECT_EQ(result.claimed, truth > 1) << result.ratio->low;
+    EXPECT_EQ(result.best.word, truth > 1 ? "bb" : "aa");
+    if (truth > 1) {
+      EXPECT_GT(result.ratio->low, 1.05);
+    }
+  }
+}
+
 // A generator's text as the search holds it: the tree's parents and K, or the word alone.
 TEST(SlowestStarts, GeneratorTextIsReadAsAnInstance) {
   checking::instance made;
@@ -479,17 +532,68 @@ TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
 
 // A program whose cost does not depend on the instance: nothing costs more than the shapes.
 TEST(Slowest, ConstantCostFindsNothingBeyondTheShapes) {
-  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
   const std::string idle = process::find_in_path("true");
   ASSERT_FALSE(idle.empty());
+  slowest::slowest_options options;
+  options.trees = false;
+  options.n = 50;
+  options.shapes = {"random", "rising", "falling", "constant"};
+  const slowest::starts from = slowest::make_starts(options, nullptr);
+  for (const char* cost : {"instructions", "cpu", "wall", "memory"}) {
+    if (std::string(cost) == "instructions" && process::find_in_path("valgrind").empty()) continue;
+    temp_folder folder;
+    const process::child_result r = run_slowest(
+        {"--family", "word", "--programs", idle, "--n", "50", "--cost", cost, "--evaluations", "40",
+         "--jobs", "4", "--quiet", "--save", folder.path() + "/found.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+    const std::string& out = r.out.kept;
+    ASSERT_NE(out.find("found: no instance cost more than the shapes"), std::string::npos)
+        << cost << "\n"
+        << out;
+    EXPECT_NE(out.find("after 40 evaluations"), std::string::npos) << out;
+    // The instance shown and saved is the slowest shape's, the one the found line names.
+    const std::size_t named = out.find("; the slowest is ");
+    ASSERT_NE(named, std::string::npos) << out;
+    const std::size_t from_name = named + std::string("; the slowest is ").size();
+    const std::string name = out.substr(from_name, out.find('\n', from_name) - from_name);
+    bool seen = false;
+    for (const slowest::start& s : from.points) {
+      if (s.name != name) continue;
+      seen = true;
+      EXPECT_EQ(folder.read("found.txt"), s.made.text()) << cost << ", " << name;
+    }
+    EXPECT_TRUE(seen) << name;
+  }
+}
+
+// Under a counter, the counted run is the check's run: the first program runs once per
+// evaluation, on instances all distinct. A counter that cannot run within --memory is named.
+TEST(Slowest, OneCountedRunPerEvaluation) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  temp_folder folder;
+  const script logged("tee -a " + folder.path() + "/inputs.log > /dev/null\necho 1\n");
   const process::child_result r =
-      run_slowest({"--family", "word", "--programs", idle, "--n", "50", "--cost", "instructions",
-                   "--evaluations", "24", "--jobs", "4", "--quiet"});
+      run_slowest({"--family", "word", "--programs", logged.path(), "--n", "12", "--cost",
+                   "instructions", "--evaluations", "20", "--jobs", "3", "--quiet"});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-  EXPECT_NE(r.out.kept.find("found: no instance cost more than the shapes, after 24 "
-                            "evaluations"),
+  EXPECT_NE(r.out.kept.find("after 20 evaluations"), std::string::npos) << r.out.kept;
+  std::istringstream lines(folder.read("inputs.log"));
+  std::vector<std::string> inputs;
+  for (std::string line; std::getline(lines, line);) inputs.push_back(line);
+  EXPECT_EQ(inputs.size(), 20u);
+  // The starts may repeat a word (random shape and a random start); the searched ones never do.
+  std::set<std::string> distinct(inputs.begin(), inputs.end());
+  EXPECT_GE(distinct.size() + 1, inputs.size());
+
+  const process::child_result limited =
+      run_slowest({"--family", "word", "--programs", program_path("preorder_greedy"), "--n", "12",
+                   "--cost", "instructions", "--evaluations", "4", "--memory", "64", "--quiet"});
+  EXPECT_EQ(limited.exit_code, 2);
+  EXPECT_NE(limited.err.kept.find("slowest: cannot measure "), std::string::npos)
+      << limited.err.kept;
+  EXPECT_NE(limited.err.kept.find("valgrind cannot run it within --memory 64 MiB"),
             std::string::npos)
-      << r.out.kept;
+      << limited.err.kept;
 }
 
 // Programs that disagree end the search with status 1: the instance as found, then shrunk,
