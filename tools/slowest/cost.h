@@ -75,6 +75,9 @@ class evaluator : public instance_cost {
  public:
   evaluator(const slowest_options& options, const checking::check_settings& settings,
             const meter::meter& counter);
+  // Its check runs through a hook that holds it.
+  evaluator(const evaluator&) = delete;
+  evaluator& operator=(const evaluator&) = delete;
 
   evaluation evaluate(const std::string& text, long long tag) override;
   void measure_again(const std::string& text, long long runs, evaluation& into,

@@ -163,8 +163,11 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   std::string cost = "cpu";
   app.add_option("--cost", cost,
                  "what is maximised: cpu (CPU seconds, the median of --runs runs), instructions "
-                 "(retired in user space, by the hardware counter, else under valgrind), memory "
-                 "(peak resident KiB) or wall (elapsed seconds, the median of --runs runs)")
+                 "(retired in user space, by the hardware counter, else under valgrind; the "
+                 "check's run is the counted one), memory (peak resident KiB) or wall (elapsed "
+                 "seconds, the median of --runs runs); a gain in time or memory is claimed only "
+                 "when 15 paired runs against the slowest shape give a ratio whose interval lies "
+                 "above 1")
       ->check(CLI::IsMember(
           std::vector<std::string>(std::begin(meter::cost_names), std::end(meter::cost_names))))
       ->default_str(cost);
@@ -184,17 +187,18 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   options.jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
   instances::add_integer_option(app, "--jobs", options.jobs, 1, 1024,
                                 "instances measured at once (default: the online cores); the "
-                                "instance found does not depend on it under --cost instructions "
-                                "or memory")
+                                "instance found does not depend on it under valgrind's count")
       ->default_str("");
   instances::add_integer_option(app, "--memory", options.memory_mib, 1, 1LL << 30,
                                 "address-space limit of each program run, in MiB (as ulimit -v "
-                                "sets it); running out of it is a failure")
+                                "sets it); running out of it is a failure; under valgrind it "
+                                "limits valgrind too")
       ->default_str("");
   app.add_option("--save", options.save,
                  "write the instance found, or a failure's instance, to this file");
   app.add_option("--json", options.json,
-                 "write the costs of the shapes, the instance found and the history as JSON");
+                 "write the costs of the shapes, the instance found (whether it is a gain, and the "
+                 "ratio measured again) and the history as JSON");
   app.add_option("--plot", options.plot,
                  "draw the best cost against evaluations into this SVG file, with gnuplot");
   app.add_option("--dot", options.dot,
