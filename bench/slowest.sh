@@ -37,7 +37,7 @@ rate() {
 
 if [ -n "${BEFORE:-}" ]; then
   printf '%-17s %-13s %14s %14s %7s\n' program cost "before eval/s" "after eval/s" ratio
-  for program in "$pairs" "$(command -v true)"; do
+  for program in "$pairs" "$(type -P true)"; do
     for cost in cpu instructions; do
       before=() after=()
       for ((round = 0; round < ROUNDS; ++round)); do

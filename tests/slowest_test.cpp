@@ -515,6 +515,12 @@ TEST(Slowest, GraphAndPlotOfTheSearch) {
 // instance for any --jobs.
 TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
   if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+#ifdef SANITIZE_BUILD
+  // A sanitized program does not run under valgrind, and slowest says it cannot measure it.
+  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
+    GTEST_SKIP() << "a sanitized program under valgrind";
+  }
+#endif
   std::vector<std::string> reports;
   for (const char* jobs : {"1", "4"}) {
     const process::child_result r = run_slowest(

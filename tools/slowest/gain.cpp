@@ -87,7 +87,10 @@ bool judge_gain(const slowest_options& options, const comparison& compared, inst
     if (b.cost > 0) ratios.push_back(a.cost / b.cost);
   }
   result.ratio = median_interval(ratios);
-  if (ratios.empty() || result.ratio->low <= 1) {
+  // The interval's low end must lie above 1, and beyond the counter's spread (pages of memory).
+  const double shape_cost = result.shapes[static_cast<std::size_t>(worst)].cost;
+  if (ratios.empty() || result.ratio->low <= 1 ||
+      !compared.above(result.ratio->low * shape_cost, shape_cost)) {
     claim_nothing(result, worst);
   } else {
     result.claimed = true;
