@@ -11,7 +11,7 @@
 # JOBS workers, under --cost cpu (--runs 3) and instructions, and the ratio of the medians; with
 # tree_count_pairs, whose rate depends on where the search goes, and with true, whose cost is
 # the same on every instance, so that its rate is the cost of an evaluation alone.
-# Usage: [EVALUATIONS=N] [JOBS=N] [ROUNDS=N] [BEFORE=PATH] bench/slowest.sh [BUILD-DIR]
+# Usage: [EVALUATIONS=N] [JOBS=N] [ROUNDS=N] [BEFORE=OLD/bin/slowest] bench/slowest.sh [BUILD-DIR]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$@"
 EVALUATIONS=${EVALUATIONS:-200}
