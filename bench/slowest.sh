@@ -6,7 +6,12 @@
 # (direct, shell, waiting, direct, ...) ROUNDS times (default 3), and the table gives each one's
 # median rate over the rounds and, for scale, the program's start alone: the median elapsed
 # time of one run on an instance of one vertex.
-# Usage: [EVALUATIONS=N] [JOBS=N] [ROUNDS=N] bench/slowest.sh [BUILD-DIR]
+# With BEFORE=PATH (an earlier build's slowest), the table instead compares the two, the earlier
+# and this build taking turns ROUNDS times: their median evaluations per second at n = 200 on
+# JOBS workers, under --cost cpu (--runs 3) and instructions, and the ratio of the medians; with
+# tree_count_pairs, whose rate depends on where the search goes, and with true, whose cost is
+# the same on every instance, so that its rate is the cost of an evaluation alone.
+# Usage: [EVALUATIONS=N] [JOBS=N] [ROUNDS=N] [BEFORE=OLD/bin/slowest] bench/slowest.sh [BUILD-DIR]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$@"
 EVALUATIONS=${EVALUATIONS:-200}
@@ -21,6 +26,32 @@ chmod +x "$out/shell" "$out/waiting"
 starters=("$pairs" "$out/shell" "$out/waiting")
 names=(direct shell waiting)
 printf '1 3\n\n' > "$out/one.txt"
+
+# The evaluations per second of one search by the slowest at $1 of the program $3 under --cost $2.
+rate() {
+  local start=$EPOCHREALTIME
+  "$1" --family tree --programs "$3" --n 200 --cost "$2" --evaluations "$EVALUATIONS" \
+    --jobs "$JOBS" --quiet > /dev/null
+  awk "BEGIN{printf \"%.2f\", $EVALUATIONS / ($EPOCHREALTIME - $start)}"
+}
+
+if [ -n "${BEFORE:-}" ]; then
+  printf '%-17s %-13s %14s %14s %7s\n' program cost "before eval/s" "after eval/s" ratio
+  for program in "$pairs" "$(type -P true)"; do
+    for cost in cpu instructions; do
+      before=() after=()
+      for ((round = 0; round < ROUNDS; ++round)); do
+        before+=("$(rate "$BEFORE" "$cost" "$program")")
+        after+=("$(rate "$BIN/slowest" "$cost" "$program")")
+      done
+      b=$(median "${before[@]}")
+      a=$(median "${after[@]}")
+      printf '%-17s %-13s %14.2f %14.2f %7.2f\n' "$(basename "$program")" "$cost" "$b" "$a" \
+        "$(awk "BEGIN{print $a / $b}")"
+    done
+  done
+  exit 0
+fi
 
 # The median elapsed time of 9 runs of one starter on the instance of one vertex, in ms.
 start_ms() {

@@ -1,8 +1,10 @@
 // slowest: its mutations in-process (every mutation of many small trees and words keeps the
-// instance valid and of its size), and slowest as a user runs it: usage errors, the spider
-// variant's worst case found beyond every shape, the same instance for any --jobs under a cost
-// that does not vary, a disagreement reported and shrunk with status 1, a program whose cost
-// does not depend on the instance, the JSON copy, and an interruption.
+// instance valid and of its size), the search on costs of the test's own (plateaus, exact counts,
+// noise, basins, structures, evaluations), the judgement of a gain, and slowest as a user runs
+// it: usage errors, the spider variant's worst case found beyond every shape, the same instance
+// for any --jobs under a cost that does not vary, a disagreement reported and shrunk with status
+// 1, a program whose cost does not depend on the instance under every cost, one counted run per
+// evaluation, the JSON copy, and an interruption.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -22,7 +26,9 @@
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
 #include "tests/slowest_support.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/mutation.h"
+#include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
 
 namespace {
@@ -122,6 +128,265 @@ TEST(SlowestMutations, WordsKeepTheirLengthAndAlphabet) {
     }
     for (std::size_t kind = 0; length >= 4 && kind < changed.size(); ++kind) {
       EXPECT_TRUE(changed[kind]) << slowest::word_mutation_names[kind] << ", length " << length;
+    }
+  }
+}
+
+// The search on costs of a test's own: a function of the instance's text, with noise of a relative
+// `spread` drawn uniformly; every text measured is kept.
+class stub_cost : public slowest::instance_cost {
+ public:
+  stub_cost(std::function<double(const std::string&)> of, double spread = 0)
+      : of_(std::move(of)), spread_(spread) {}
+  slowest::evaluation evaluate(const std::string& text, long long) override {
+    measured.push_back(text);
+    slowest::evaluation e;
+    e.cost = noisy(text);
+    e.samples = {e.cost};
+    return e;
+  }
+  void measure_again(const std::string& text, long long, slowest::evaluation& into,
+                     long long) override {
+    into.cost = noisy(text);
+    into.samples = {into.cost};
+  }
+  std::vector<std::string> measured;
+
+ private:
+  double noisy(const std::string& text) {
+    return of_(text) * (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
+  }
+  std::function<double(const std::string&)> of_;
+  double spread_;
+  std::mt19937_64 rng_{7};
+};
+
+slowest::starts word_starts(const std::vector<std::string>& words) {
+  slowest::starts from;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    checking::instance made;
+    made.is_tree = false;
+    made.word = words[i];
+    from.points.push_back({"start " + std::to_string(i + 1), true, made});
+  }
+  return from;
+}
+
+slowest::search_result search_words(stub_cost& cost, const slowest::comparison& compared,
+                                    const std::vector<std::string>& words, long long evaluations) {
+  slowest::slowest_options options;
+  options.trees = false;
+  options.kind = instances::alphabet::abc;
+  options.n = static_cast<long long>(words[0].size());
+  options.evaluations = evaluations;
+  options.runs = 1;
+  const slowest::starts from = word_starts(words);
+  return slowest::search(options, compared, {&cost}, from, [](long long, double, double) {});
+}
+
+long long count_of(const std::string& word, char c) {
+  return static_cast<long long>(std::count(word.begin(), word.end(), c));
+}
+
+// A plateau of equal costs lies between the start and the costlier words: the search walks it,
+// replacing members by instances of the same cost, and climbs beyond.
+TEST(SlowestSearch, CrossesAPlateauOfEqualCosts) {
+  stub_cost cost([](const std::string& w) { return std::max<double>(1, count_of(w, 'b') - 6); });
+  const auto result = search_words(cost, {}, {std::string(12, 'a')}, 3000);
+  EXPECT_GE(result.best_cost, 4) << result.best.word;
+}
+
+// Under an exact count, a gain of one in a billion is a gain: every b added counts.
+TEST(SlowestSearch, AnExactCountTakesEveryGain) {
+  stub_cost cost([](const std::string& w) { return 1e9 + static_cast<double>(count_of(w, 'b')); });
+  const auto result = search_words(cost, {}, {std::string(12, 'a')}, 2000);
+  EXPECT_EQ(result.best_cost, 1e9 + 12) << result.best.word;
+}
+
+// Valgrind's count is compared exactly; peak memory within some pages.
+TEST(SlowestSearch, EachCounterIsComparedWithinItsSpread) {
+  const meter::meter memory(meter::cost::memory);
+  EXPECT_FALSE(slowest::comparison_of(memory).above(51684, 51580));
+  EXPECT_TRUE(slowest::comparison_of(memory).above(52580, 51580));
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  setenv("STAR_METER_COUNTER", "valgrind", 1);
+  const meter::meter counted(meter::cost::instructions);
+  unsetenv("STAR_METER_COUNTER");
+  ASSERT_EQ(counted.counting(), meter::counter::valgrind) << counted.problem();
+  EXPECT_TRUE(slowest::comparison_of(counted).above(1e9 + 1, 1e9));
+}
+
+// Under a cost with 1% noise, a word 10% costlier, which stays so when measured again, is taken;
+// the noise alone is not.
+TEST(SlowestSearch, ANoisyGainThatHoldsIsTaken) {
+  const auto tenth_more = [](const std::string& w) { return w[0] == 'b' ? 1.1 : 1.0; };
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  stub_cost cost(tenth_more, 0.01);
+  const auto result = search_words(cost, noisy, {std::string(8, 'a')}, 400);
+  EXPECT_EQ(result.best.word[0], 'b') << result.best.word;
+  stub_cost flat([](const std::string&) { return 1.0; }, 0.01);
+  EXPECT_FALSE(search_words(flat, noisy, {std::string(8, 'a')}, 400).found_by_search);
+}
+
+// Two basins: words that begin with aaa cost 50 and more at once, words that begin with bbb
+// little until they hold many c's, up to 2^9. Each start's line goes on being mutated, however
+// costly the other basin's members are.
+TEST(SlowestSearch, KeepsTheBasinOfEachStart) {
+  stub_cost cost([](const std::string& w) {
+    if (w.rfind("aaa", 0) == 0) return 50.0 + static_cast<double>(count_of(w, 'a'));
+    if (w.rfind("bbb", 0) != 0) return 1.0;
+    return std::pow(2.0, static_cast<double>(count_of(w.substr(3), 'c')));
+  });
+  const auto result = search_words(cost, {}, {std::string(12, 'a'), std::string(12, 'b')}, 2000);
+  EXPECT_GE(result.best_cost, 256) << result.best.word;
+}
+
+// The costliest chain along which every vertex has a leaf child: its length.
+double leafy_chain(const instances::parent_list& parents) {
+  const std::size_t n = parents.size() + 1;
+  std::vector<int> children(n + 1, 0);
+  for (const int p : parents) ++children[static_cast<std::size_t>(p)];
+  std::vector<bool> leafy(n + 1, false);
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    if (children[i + 2] == 0) leafy[static_cast<std::size_t>(parents[i])] = true;
+  }
+  // Vertices in increasing number need not come after their parents: follow each up.
+  double longest = 0;
+  for (std::size_t v = 1; v <= n; ++v) {
+    double length = 0;
+    for (std::size_t u = v; leafy[u]; u = static_cast<std::size_t>(parents[u - 2])) {
+      ++length;
+      if (u == 1) break;
+    }
+    longest = std::max(longest, length);
+  }
+  return longest;
+}
+
+// The longest block of a word repeated right after itself.
+double longest_square(const std::string& w) {
+  for (std::size_t half = w.size() / 2; half > 0; --half) {
+    for (std::size_t i = 0; i + 2 * half <= w.size(); ++i) {
+      if (w.compare(i, half, w, i + half, half) == 0) return static_cast<double>(half);
+    }
+  }
+  return 0;
+}
+
+// Structures that no start has, reached by the structural moves at the budget of a short search,
+// in the median of nine seeds: the most pairs of legs of length two below one vertex (19 legs,
+// from a star), a chain of 10 vertices with leaves (from a path, under a cost exponential in its
+// length), a word with a square of 55 bytes. Without the moves of leaves and of squares the
+// search stops near 18 legs, 7 and 50.
+TEST(SlowestSearch, ReachesStructuresNoStartHas) {
+  struct row {
+    const char* name;
+    bool trees;
+    instances::tree_shape shape;
+    std::function<double(const checking::instance&)> cost;
+    double reached;
+  };
+  const std::vector<row> rows = {
+      {"legs", true, instances::tree_shape::star,
+       [](const checking::instance& i) { return static_cast<double>(leg_pairs(i.tree.parents)); },
+       171},
+      {"leafy chain", true, instances::tree_shape::path,
+       [](const checking::instance& i) { return std::pow(2.0, leafy_chain(i.tree.parents)); },
+       1024},
+      {"square", false, instances::tree_shape::random,
+       [](const checking::instance& i) { return longest_square(i.word); }, 55},
+  };
+  for (const row& r : rows) {
+    std::mt19937_64 rng(11);
+    checking::instance made;
+    made.is_tree = r.trees;
+    if (r.trees) {
+      made.tree = {instances::make_tree(r.shape, 40, rng), 3};
+    } else {
+      made.word = instances::make_word(instances::alphabet::letters, 120,
+                                       instances::word_order::random, rng);
+    }
+    stub_cost cost([&](const std::string& text) {
+      checking::instance read;
+      EXPECT_TRUE(slowest::read_instance(text, r.trees, read));
+      return r.cost(read);
+    });
+    slowest::slowest_options options;
+    options.trees = r.trees;
+    options.n = r.trees ? 40 : 120;
+    options.evaluations = 300;
+    slowest::starts from;
+    from.points.push_back({"start", true, made});
+    std::vector<double> reached;
+    for (unsigned long long seed = 1; seed <= 9; ++seed) {
+      options.seed = seed;
+      reached.push_back(
+          slowest::search(options, {}, {&cost}, from, [](long long, double, double) {}).best_cost);
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_GE(reached[4], r.reached) << r.name;
+  }
+}
+
+// Every evaluation asked for is made, and no instance is measured twice.
+TEST(SlowestSearch, MakesEveryEvaluationOnDistinctInstances) {
+  for (long long evaluations = 17; evaluations <= 40; ++evaluations) {
+    stub_cost cost([](const std::string& w) { return static_cast<double>(count_of(w, 'c')); });
+    const auto result = search_words(cost, {}, {"abcab"}, evaluations);
+    EXPECT_EQ(result.evaluations, evaluations);
+    EXPECT_EQ(static_cast<long long>(cost.measured.size()), evaluations);
+    std::set<std::string> distinct(cost.measured.begin(), cost.measured.end());
+    EXPECT_EQ(distinct.size(), cost.measured.size());
+  }
+}
+
+// The interval of a median ratio: the order statistics that hold it with a chance of 95% or more.
+TEST(SlowestGain, MedianIntervalTakesTheOrderStatistics) {
+  struct row {
+    std::vector<double> ratios;
+    double median, low, high;
+  };
+  const std::vector<row> rows = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 8, 4, 12},
+      {{5, 4, 3, 2, 1}, 3, 1, 5},
+      {{1, 2, 3, 4, 5, 6}, 3.5, 1, 6},
+  };
+  for (const row& r : rows) {
+    const slowest::ratio_interval got = slowest::median_interval(r.ratios);
+    EXPECT_EQ(got.ratio, r.median);
+    EXPECT_EQ(got.low, r.low);
+    EXPECT_EQ(got.high, r.high);
+  }
+}
+
+// A time that was the luckiest of many measurements is measured again with the slowest shape:
+// a gain that holds is claimed with its interval, one that was noise is not, and the slowest
+// shape's instance is then the one reported.
+TEST(SlowestGain, AGainIsClaimedOnlyWhenMeasuredAgain) {
+  for (const double truth : {1.0, 1.1}) {
+    stub_cost cost([truth](const std::string& text) { return text == "bb\n" ? truth : 1.0; }, 0.01);
+    slowest::search_result result;
+    checking::instance shape;
+    shape.is_tree = false;
+    shape.word = "aa";
+    result.shapes = {{"constant", 1.0, shape}};
+    result.best = shape;
+    result.best.word = "bb";
+    result.best_cost = 1.3;
+    result.best_from = "constant";
+    result.found_by_search = true;
+    slowest::slowest_options options;
+    options.cost = meter::cost::cpu;
+    slowest::comparison noisy;
+    noisy.noisy = true;
+    ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+    ASSERT_TRUE(result.ratio);
+    EXPECT_EQ(result.ratio->runs, slowest::gain_runs);
+    EXPECT_EQ(result.claimed, truth > 1) << result.ratio->low;
+    EXPECT_EQ(result.best.word, truth > 1 ? "bb" : "aa");
+    if (truth > 1) {
+      EXPECT_GT(result.ratio->low, 1.05);
     }
   }
 }
@@ -250,6 +515,12 @@ TEST(Slowest, GraphAndPlotOfTheSearch) {
 // instance for any --jobs.
 TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
   if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+#ifdef SANITIZE_BUILD
+  // A sanitized program does not run under valgrind, and slowest says it cannot measure it.
+  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
+    GTEST_SKIP() << "a sanitized program under valgrind";
+  }
+#endif
   std::vector<std::string> reports;
   for (const char* jobs : {"1", "4"}) {
     const process::child_result r = run_slowest(
@@ -267,17 +538,68 @@ TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
 
 // A program whose cost does not depend on the instance: nothing costs more than the shapes.
 TEST(Slowest, ConstantCostFindsNothingBeyondTheShapes) {
-  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
   const std::string idle = process::find_in_path("true");
   ASSERT_FALSE(idle.empty());
+  slowest::slowest_options options;
+  options.trees = false;
+  options.n = 50;
+  options.shapes = {"random", "rising", "falling", "constant"};
+  const slowest::starts from = slowest::make_starts(options, nullptr);
+  for (const char* cost : {"instructions", "cpu", "wall", "memory"}) {
+    if (std::string(cost) == "instructions" && process::find_in_path("valgrind").empty()) continue;
+    temp_folder folder;
+    const process::child_result r = run_slowest(
+        {"--family", "word", "--programs", idle, "--n", "50", "--cost", cost, "--evaluations", "40",
+         "--jobs", "4", "--quiet", "--save", folder.path() + "/found.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+    const std::string& out = r.out.kept;
+    ASSERT_NE(out.find("found: no instance cost more than the shapes"), std::string::npos)
+        << cost << "\n"
+        << out;
+    EXPECT_NE(out.find("after 40 evaluations"), std::string::npos) << out;
+    // The instance shown and saved is the slowest shape's, the one the found line names.
+    const std::size_t named = out.find("; the slowest is ");
+    ASSERT_NE(named, std::string::npos) << out;
+    const std::size_t from_name = named + std::string("; the slowest is ").size();
+    const std::string name = out.substr(from_name, out.find('\n', from_name) - from_name);
+    bool seen = false;
+    for (const slowest::start& s : from.points) {
+      if (s.name != name) continue;
+      seen = true;
+      EXPECT_EQ(folder.read("found.txt"), s.made.text()) << cost << ", " << name;
+    }
+    EXPECT_TRUE(seen) << name;
+  }
+}
+
+// Under a counter, the counted run is the check's run: the first program runs once per
+// evaluation, on instances all distinct. A counter that cannot run within --memory is named.
+TEST(Slowest, OneCountedRunPerEvaluation) {
+  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+  temp_folder folder;
+  const script logged("tee -a " + folder.path() + "/inputs.log > /dev/null\necho 1\n");
   const process::child_result r =
-      run_slowest({"--family", "word", "--programs", idle, "--n", "50", "--cost", "instructions",
-                   "--evaluations", "24", "--jobs", "4", "--quiet"});
+      run_slowest({"--family", "word", "--programs", logged.path(), "--n", "12", "--cost",
+                   "instructions", "--evaluations", "20", "--jobs", "3", "--quiet"});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-  EXPECT_NE(r.out.kept.find("found: no instance cost more than the shapes, after 24 "
-                            "evaluations"),
+  EXPECT_NE(r.out.kept.find("after 20 evaluations"), std::string::npos) << r.out.kept;
+  std::istringstream lines(folder.read("inputs.log"));
+  std::vector<std::string> inputs;
+  for (std::string line; std::getline(lines, line);) inputs.push_back(line);
+  EXPECT_EQ(inputs.size(), 20u);
+  // The starts may repeat a word (random shape and a random start); the searched ones never do.
+  std::set<std::string> distinct(inputs.begin(), inputs.end());
+  EXPECT_GE(distinct.size() + 1, inputs.size());
+
+  const process::child_result limited =
+      run_slowest({"--family", "word", "--programs", program_path("preorder_greedy"), "--n", "12",
+                   "--cost", "instructions", "--evaluations", "4", "--memory", "64", "--quiet"});
+  EXPECT_EQ(limited.exit_code, 2);
+  EXPECT_NE(limited.err.kept.find("slowest: cannot measure "), std::string::npos)
+      << limited.err.kept;
+  EXPECT_NE(limited.err.kept.find("valgrind cannot run it within --memory 64 MiB"),
             std::string::npos)
-      << r.out.kept;
+      << limited.err.kept;
 }
 
 // Programs that disagree end the search with status 1: the instance as found, then shrunk,

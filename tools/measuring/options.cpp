@@ -110,7 +110,8 @@ void command_line::add_jobs(long long jobs, const std::string& help) {
 void command_line::add_memory() {
   instances::add_integer_option(app_, "--memory", options_.memory_mib, 1, 1LL << 30,
                                 "address-space limit of each program run, in MiB (as ulimit -v "
-                                "sets it); running out of it is a failure")
+                                "sets it); running out of it is a failure; under valgrind it "
+                                "limits valgrind too")
       ->default_str("");
 }
 

@@ -23,6 +23,11 @@ double counted_timeout(double timeout) {
   return std::max(60.0, 100 * timeout);
 }
 
+// Peak memory moves by some pages from run to run: gains within this many KiB are ties.
+constexpr double memory_slack_kib = 256;
+// The hardware counter moves by some hundred instructions from run to run.
+constexpr double hardware_tolerance = 1e-4;
+
 }  // namespace
 
 bool noisy(meter::cost cost) {
@@ -63,13 +68,82 @@ std::string cost_text(double cost, meter::cost kind) {
          " instructions";
 }
 
+comparison comparison_of(const meter::meter& counter) {
+  comparison c;
+  c.noisy = noisy(counter.what());
+  if (counter.what() == meter::cost::memory) c.slack = memory_slack_kib;
+  if (counter.counting() == meter::counter::hardware) c.tolerance = hardware_tolerance;
+  return c;
+}
+
 evaluator::evaluator(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter)
-    : options_(options), settings_(settings), meter_(counter), checker_(settings) {}
+    : options_(options), meter_(counter), settings_(settings), checker_(settings_) {
+  if (options.cost != meter::cost::instructions) return;
+  settings_.run = [this, base = settings.run](const std::string& path,
+                                              const process::child_options& child) {
+    if (!counting_ || path != settings_.programs[0].path) {
+      return base ? base(path, child) : process::run_child(path, child);
+    }
+    counting_ = false;
+    process::child_options counted = child;
+    if (meter_.counting() == meter::counter::valgrind) {
+      counted.timeout_seconds = counted_timeout(options_.timeout);
+      counted.cpu_timeout_seconds = 0;
+    }
+    return meter_.run(path, counted);
+  };
+}
+
+std::string evaluator::counter_failure(const std::string& text,
+                                       const process::child_result& counted, long long tag) {
+  const bool no_count = meter_.value(counted) < 0;
+  if (!no_count && counted.exit_code == 0 && counted.signal == 0 && !counted.timed_out) return "";
+  const checking::program& first = settings_.programs[0];
+  process::child_options alone;
+  if (const int error = input_.set(text); error != 0) {
+    return std::string("cannot hold an instance: ") + std::strerror(error);
+  }
+  alone.stdin_fd = input_.fd();
+  alone.stdout_path = "/dev/null";
+  alone.timeout_seconds = settings_.timeout;
+  alone.cpu_timeout_seconds = settings_.cpu_timeout;
+  alone.address_space_limit = settings_.memory;
+  alone.own_peak_memory = true;
+  alone.groups = settings_.groups;
+  alone.tag = tag;
+  const process::child_result r = process::run_child(first.path, alone);
+  if (r.cancelled || !r.start_error.empty()) return "";
+  const bool same_end = r.exit_code == counted.exit_code && r.signal == counted.signal &&
+                        r.timed_out == counted.timed_out;
+  if (same_end && !no_count) return "";
+  std::string why = "cannot measure " + first.path + ": " + meter_.counter_name();
+  if (options_.memory_mib > 0 && meter_.counting() == meter::counter::valgrind) {
+    return why + " cannot run it within --memory " + std::to_string(options_.memory_mib) +
+           " MiB (its own memory counts); raise --memory or leave it out";
+  }
+  return why + (no_count ? " gave no count of its instructions"
+                         : " ended otherwise than the program alone: " +
+                               checking::how_it_ended(counted, settings_));
+}
 
 evaluation evaluator::evaluate(const std::string& text, long long tag) {
   evaluation result;
-  switch (checker_.check(text, tag)) {
+  const bool counted = options_.cost == meter::cost::instructions;
+  counting_ = counted;
+  const checking::checker::outcome checked = checker_.check(text, tag);
+  counting_ = false;
+  if (counted && (checked == checking::checker::outcome::fail ||
+                  checked == checking::checker::outcome::agree)) {
+    // A run that failed under the counter is never a count: the counter's failure, or the
+    // program's when it fails alone too.
+    result.problem = counter_failure(text, checker_.results()[0], tag);
+    if (!result.problem.empty()) {
+      result.what = evaluation::outcome::cannot_run;
+      return result;
+    }
+  }
+  switch (checked) {
     case checking::checker::outcome::cannot_run:
       result.what = evaluation::outcome::cannot_run;
       result.problem = checker_.problem();
@@ -81,29 +155,34 @@ evaluation evaluator::evaluate(const std::string& text, long long tag) {
       result.what = evaluation::outcome::failed;
       result.failed = {0, text, checker_.results(), *checker_.found()};
       result.checked = settings_;
+      result.checked.run = nullptr;
       return result;
     case checking::checker::outcome::agree:
       break;
   }
-  // The check's own run of the first program counts as a sample of CPU time and memory.
+  // The check's own run of the first program is a sample of every cost: the counted run under
+  // instructions, the first of --runs under time.
   const process::child_result& first = checker_.results()[0];
-  long long runs = options_.runs;
+  long long runs = 0;
   if (options_.cost == meter::cost::cpu) {
     result.samples.push_back(first.cpu_seconds);
-    --runs;
+    runs = options_.runs - 1;
   } else if (options_.cost == meter::cost::memory) {
     result.samples.push_back(static_cast<double>(first.peak_kib));
-    runs = 0;
-  } else if (options_.cost == meter::cost::instructions) {
-    runs = 1;
+  } else if (counted) {
+    result.samples.push_back(meter_.value(first));
+  } else {
+    runs = options_.runs;
   }
   if (!sample(text, runs, result, tag)) return result;
   result.cost = median_of(result.samples);
   return result;
 }
 
-void evaluator::measure_again(const std::string& text, evaluation& found, long long tag) {
-  if (sample(text, options_.runs, found, tag)) found.cost = median_of(found.samples);
+void evaluator::measure_again(const std::string& text, long long runs, evaluation& into,
+                              long long tag) {
+  into.samples.clear();
+  if (sample(text, runs, into, tag)) into.cost = median_of(into.samples);
 }
 
 bool evaluator::sample(const std::string& text, long long runs, evaluation& into, long long tag) {
@@ -133,8 +212,8 @@ bool evaluator::sample(const std::string& text, long long runs, evaluation& into
     if (!r.start_error.empty() || (counted && meter_.value(r) < 0)) {
       into.what = evaluation::outcome::cannot_run;
       into.problem =
-          "cannot measure " + first.path +
-          (r.start_error.empty() ? ": no count of its instructions" : ": " + r.start_error);
+          "cannot measure " + first.path + ": " +
+          (r.start_error.empty() ? meter_.counter_name() + " gave no count of it" : r.start_error);
       return false;
     }
     if (r.timed_out && !counted) {

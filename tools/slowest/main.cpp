@@ -10,6 +10,7 @@
 #include "tools/checking/report.h"
 #include "tools/checking/signals.h"
 #include "tools/measuring/outline.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/options.h"
 #include "tools/slowest/outputs.h"
 #include "tools/slowest/progress.h"
@@ -83,16 +84,22 @@ int find_slowest(const slowest_options& options, measuring::session& session) {
     return 2;
   }
   progress_line progress(!options.quiet, options);
-  const search_result result = from.cancelled
-                                   ? search_result{}
-                                   : search(options, session.settings, counter, from,
-                                            [&progress](long long done, double best, double shape) {
-                                              progress.update(done, best, shape);
-                                            });
+  search_result result = from.cancelled
+                             ? search_result{}
+                             : search(options, session.settings, counter, from,
+                                      [&progress](long long done, double best, double shape) {
+                                        progress.update(done, best, shape);
+                                      });
   progress.finish();
   if (!result.problem.empty()) {
     std::fprintf(stderr, "slowest: %s\n", result.problem.c_str());
     return 2;
+  }
+  if (!result.failure) {
+    // A gain is claimed only when measured so; when interrupted, a time is not measured again.
+    evaluator again(options, session.settings, counter);
+    judge_gain(options, comparison_of(counter), again, result,
+               checking::interrupted_by.load() == 0);
   }
   if (!print(header(options, counter))) return 2;
   if (result.failure) {

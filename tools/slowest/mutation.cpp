@@ -181,6 +181,89 @@ bool relabel(parent_list& parents, std::mt19937_64& rng) {
   return true;
 }
 
+// The children of every vertex, in increasing number.
+std::vector<std::vector<int>> children_of(const parent_list& parents) {
+  std::vector<std::vector<int>> children(parents.size() + 2);
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    children[static_cast<std::size_t>(parents[i])].push_back(static_cast<int>(i) + 2);
+  }
+  return children;
+}
+
+// A leaf moved under a leaf that shares its parent (else under any sibling): a leg of length two
+// grows from a vertex with many leaves.
+bool leaf_under_sibling(parent_list& parents, const preorder& tree, std::mt19937_64& rng) {
+  const int n = static_cast<int>(parents.size()) + 1;
+  const auto children = children_of(parents);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int v = any_vertex(rng, 2, n);
+    if (tree.size[static_cast<std::size_t>(v)] != 1) continue;
+    const std::vector<int>& siblings = children[static_cast<std::size_t>(parent_of(parents, v))];
+    if (siblings.size() < 2) continue;
+    std::vector<int> leaves;
+    for (const int u : siblings) {
+      if (u != v && tree.size[static_cast<std::size_t>(u)] == 1) leaves.push_back(u);
+    }
+    const std::vector<int>& among = leaves.empty() ? siblings : leaves;
+    int u = among[static_cast<std::size_t>(
+        instances::uniform(rng, 0, static_cast<long long>(among.size()) - 1))];
+    if (u == v) u = among[0] == v ? among[1] : among[0];
+    parent_of(parents, v) = u;
+    return true;
+  }
+  return false;
+}
+
+// A leaf hung on each of k consecutive vertices of a downward path (k from 2 to 8), the leaves
+// taken from elsewhere in the tree: a caterpillar, or a comb, along a chain.
+bool hang_leaves_on_path(parent_list& parents, const preorder& tree, std::mt19937_64& rng) {
+  const int n = static_cast<int>(parents.size()) + 1;
+  const auto children = children_of(parents);
+  const auto k = static_cast<std::size_t>(instances::uniform(rng, 2, 8));
+  std::vector<int> chain{any_vertex(rng, 1, n)};
+  while (chain.size() < k) {
+    const std::vector<int>& below = children[static_cast<std::size_t>(chain.back())];
+    if (below.empty()) break;
+    chain.push_back(below[static_cast<std::size_t>(
+        instances::uniform(rng, 0, static_cast<long long>(below.size()) - 1))]);
+  }
+  std::vector<int> leaves;
+  for (int v = 2; v <= n; ++v) {
+    if (tree.size[static_cast<std::size_t>(v)] == 1 &&
+        std::find(chain.begin(), chain.end(), v) == chain.end()) {
+      leaves.push_back(v);
+    }
+  }
+  if (leaves.empty()) return false;
+  std::shuffle(leaves.begin(), leaves.end(), rng);
+  bool changed = false;
+  for (std::size_t i = 0; i < chain.size() && i < leaves.size(); ++i) {
+    changed = changed || parent_of(parents, leaves[i]) != chain[i];
+    parent_of(parents, leaves[i]) = chain[i];
+  }
+  return changed;
+}
+
+// Two sibling subtrees merged: the children of one moved under the other, which takes the first
+// as a leaf too.
+bool merge_siblings(parent_list& parents, std::mt19937_64& rng) {
+  const int n = static_cast<int>(parents.size()) + 1;
+  const auto children = children_of(parents);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::vector<int>& siblings =
+        children[static_cast<std::size_t>(parent_of(parents, any_vertex(rng, 2, n)))];
+    if (siblings.size() < 2) continue;
+    const auto last = static_cast<long long>(siblings.size()) - 1;
+    const int a = siblings[static_cast<std::size_t>(instances::uniform(rng, 0, last))];
+    int b = siblings[static_cast<std::size_t>(instances::uniform(rng, 0, last - 1))];
+    if (b == a) b = siblings[static_cast<std::size_t>(last)];
+    for (const int c : children[static_cast<std::size_t>(b)]) parent_of(parents, c) = a;
+    parent_of(parents, b) = a;
+    return true;
+  }
+  return false;
+}
+
 bool mutate_tree(parent_list& parents, std::size_t kind, move_target& target,
                  std::mt19937_64& rng) {
   if (parents.empty()) return false;
@@ -199,8 +282,14 @@ bool mutate_tree(parent_list& parents, std::size_t kind, move_target& target,
       return move_vertex(parents, rng);
     case 2:
       return swap_subtrees(parents, tree, rng);
-    default:
+    case 3:
       return copy_subtree(parents, tree, rng);
+    case 5:
+      return leaf_under_sibling(parents, tree, rng);
+    case 6:
+      return hang_leaves_on_path(parents, tree, rng);
+    default:
+      return merge_siblings(parents, rng);
   }
 }
 
@@ -241,10 +330,29 @@ bool mutate_word(std::string& word, std::size_t kind, const std::string& alphabe
                    word.begin() + static_cast<long>(from + length));
       return true;
     }
-    default: {
+    case 3: {
       if (size < 2) return false;
       const auto by = instances::uniform(rng, 1, static_cast<long long>(size) - 1);
       std::rotate(word.begin(), word.begin() + by, word.end());
+      return true;
+    }
+    case 4: {
+      // A block copied right after itself: a square.
+      if (size < 2) return false;
+      const auto [from, length] = block(size, rng);
+      const std::size_t to = std::min(from + length, size - length);
+      if (to == from) return false;
+      const std::string copied = word.substr(from, length);
+      word.replace(to, length, copied);
+      return true;
+    }
+    default: {
+      // A block given period p (1 to 4): s[j] = s[j - p] over it.
+      const auto p = static_cast<std::size_t>(
+          instances::uniform(rng, 1, std::min<long long>(4, static_cast<long long>(size) - 1)));
+      if (size < p + 1) return false;
+      const auto [from, length] = block(size - p, rng);
+      for (std::size_t j = from + p; j < from + p + length; ++j) word[j] = word[j - p];
       return true;
     }
   }

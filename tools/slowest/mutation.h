@@ -2,8 +2,10 @@
 // The mutations of the search: each keeps the instance valid and of its size. Trees: a subtree
 // moved under a vertex outside it, one vertex moved (its children left to its parent), two
 // subtrees swapped, a subtree replaced by a copy of another of the same size, two vertices'
-// numbers swapped. Words: a byte changed, a block copied over another place, a block reversed,
-// the word rotated.
+// numbers swapped, a leaf moved under a sibling leaf, a leaf hung on each of a few consecutive
+// vertices of a path, two sibling subtrees merged. Words: a byte changed, a block copied over
+// another place, a block reversed, the word rotated, a block copied right after itself, a block
+// given a small period (s[j] = s[j - p]).
 
 #include <cstddef>
 #include <random>
@@ -13,10 +15,11 @@
 
 namespace slowest {
 
-inline constexpr const char* tree_mutation_names[] = {"move subtree", "move vertex",
-                                                      "swap subtrees", "copy subtree", "relabel"};
-inline constexpr const char* word_mutation_names[] = {"change byte", "copy block", "reverse block",
-                                                      "rotate"};
+inline constexpr const char* tree_mutation_names[] = {
+    "move subtree", "move vertex",        "swap subtrees",    "copy subtree",
+    "relabel",      "leaf under sibling", "leaves on a path", "merge siblings"};
+inline constexpr const char* word_mutation_names[] = {
+    "change byte", "copy block", "reverse block", "rotate", "square a block", "give a period"};
 
 // The number of mutations of a family.
 std::size_t mutation_count(bool trees);

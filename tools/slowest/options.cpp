@@ -49,8 +49,10 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
   line.add_seed("seed of the starting instances and of the mutations");
   line.add_cost(
       "what is maximised: cpu (CPU seconds, the median of --runs runs), instructions (retired in "
-      "user space, by the hardware counter, else under valgrind), memory (peak resident KiB) or "
-      "wall (elapsed seconds, the median of --runs runs)");
+      "user space, by the hardware counter, else under valgrind; the check's run is the counted "
+      "one), memory (peak resident KiB) or wall (elapsed seconds, the median of --runs runs); a "
+      "gain in time or memory is claimed only when 15 paired runs against the slowest shape give "
+      "a ratio whose interval lies above 1");
   line.add_runs(
       "runs of the first program on each instance under --cost cpu or wall; its cost is their "
       "median");
@@ -65,13 +67,14 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
       "times as many elapsed seconds otherwise); passing it is a failure");
   line.add_jobs(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)),
                 "instances measured at once (default: the online cores); the instance found does "
-                "not depend on it under --cost instructions or memory");
+                "not depend on it under valgrind's count");
   line.add_memory();
   app.add_option("--save", options.save,
                  "write the instance found, or a failure's instance, to this file");
   app.add_option("--json", options.json,
-                 "write the costs of the shapes, the instance found and the history as JSON "
-                 "(in a walk: every size's costs and the fits)");
+                 "write the costs of the shapes, the instance found (whether it is a gain, and the "
+                 "ratio measured again) and the history as JSON (in a walk: every size's costs and "
+                 "the fits)");
   app.add_option("--plot", options.plot,
                  "draw the best cost against evaluations into this SVG file, with gnuplot (in "
                  "a walk: the cost against n, the found instances against every shape)");

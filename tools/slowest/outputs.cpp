@@ -140,6 +140,12 @@ std::string json_report(const slowest_options& options, const search_result& res
   }
   text += "],\n \"found\": {\"cost\": " + number(result.best_cost) +
           ", \"by_search\": " + (result.found_by_search ? "true" : "false") +
+          ", \"claimed\": " + (result.claimed ? "true" : "false") + ", \"ratio\": " +
+          (result.ratio ? "{\"median\": " + number(result.ratio->ratio) +
+                              ", \"low\": " + number(result.ratio->low) +
+                              ", \"high\": " + number(result.ratio->high) +
+                              ", \"pairs\": " + std::to_string(result.ratio->runs) + "}"
+                        : std::string("null")) +
           ", \"instance\": " + json_text(result.best.text()) +
           "},\n \"evaluations\": " + std::to_string(result.evaluations) + ",\n \"history\": [";
   for (std::size_t i = 0; i < result.history.size(); ++i) {

@@ -14,10 +14,10 @@ std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
-// A ratio as the report shows it: "37x", "1.4x".
+// A ratio as the report shows it: "37x", "1.4x", "1.03x".
 std::string ratio_text(double ratio) {
   char text[32];
-  std::snprintf(text, sizeof text, ratio >= 10 ? "%.0fx" : "%.1fx", ratio);
+  std::snprintf(text, sizeof text, ratio >= 10 ? "%.0fx" : ratio >= 1.1 ? "%.1fx" : "%.2fx", ratio);
   return text;
 }
 
@@ -73,18 +73,34 @@ std::string result_text(const slowest_options& options, const search_result& res
       "after " + text::count_of(static_cast<unsigned long long>(result.evaluations), "evaluation",
                                 "evaluations");
   const double shape_cost = worst < 0 ? 0 : result.shapes[static_cast<std::size_t>(worst)].cost;
-  if (!result.found_by_search || worst < 0 || result.best_cost <= shape_cost) {
-    text += "found: no instance cost more than the shapes, " + evaluations;
+  // What measuring again showed: "1.3x to 1.5x in 15 paired runs".
+  const std::string measured =
+      result.ratio ? ratio_text(result.ratio->low) + " to " + ratio_text(result.ratio->high) +
+                         " in " + std::to_string(result.ratio->runs) + " paired runs"
+                   : "";
+  if (!result.claimed) {
+    text += "found: no instance cost more than the shapes";
+    if (result.ratio) {
+      text += " within the measurement (the costliest found, measured again: " +
+              ratio_text(result.ratio->ratio) + ", " + measured + ")";
+    }
+    text += ", " + evaluations;
     if (worst >= 0) {
       text += "; the slowest is " + result.shapes[static_cast<std::size_t>(worst)].name;
     }
     text += "\n";
   } else {
+    const double ratio = result.ratio ? result.ratio->ratio : result.best_cost / shape_cost;
+    std::string shape = result.shapes[static_cast<std::size_t>(worst)].name;
+    if (result.ratio) shape += "; " + measured;
+    if (options.cost == meter::cost::instructions && ratio < 1.1) {
+      shape += "; " + std::to_string(static_cast<long long>(result.best_cost - shape_cost)) +
+               " instructions more";
+    }
     text += "found: " + cost_text(result.best_cost, options.cost) + ", " +
-            (shape_cost > 0 ? ratio_text(result.best_cost / shape_cost) + " the slowest shape ("
+            (shape_cost > 0 ? ratio_text(ratio) + " the slowest shape ("
                             : "more than every shape (the slowest ") +
-            result.shapes[static_cast<std::size_t>(worst)].name + "), " + evaluations + ", from " +
-            result.best_from + "\n";
+            shape + "), " + evaluations + ", from " + result.best_from + "\n";
   }
   const std::string instance = result.best.text();
   checking::report_context context{nullptr, nullptr, options.trees, "", "", ""};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "tools/sampling/sampling.h"
 #include "tools/slowest/mutation.h"
@@ -26,17 +27,18 @@ struct candidate {
   checking::instance made;
   std::string text;
   std::string from;
-  std::size_t parent = 0;  // in the population
-  std::size_t kind = 0;    // the mutation
+  std::size_t kind = 0;  // the mutation
   move_target target;
   evaluation result;
+  double parent_cost = 0;
+  move_target parent_target;
 };
 
-// Measures the candidates on `meters.size()` threads at once; each takes the next one in order.
-void measure_all(std::vector<candidate>& batch, std::vector<std::unique_ptr<evaluator>>& meters,
+// Measures the candidates on `costs.size()` threads at once; each takes the next one in order.
+void measure_all(std::vector<candidate>& batch, const std::vector<instance_cost*>& costs,
                  long long first_tag) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&](evaluator& own) {
+  const auto work = [&](instance_cost& own) {
     for (std::size_t i; (i = next.fetch_add(1)) < batch.size();) {
       batch[i].result = own.evaluate(batch[i].text, first_tag + static_cast<long long>(i));
       if (batch[i].result.what == evaluation::outcome::failed &&
@@ -45,10 +47,10 @@ void measure_all(std::vector<candidate>& batch, std::vector<std::unique_ptr<eval
       }
     }
   };
-  const std::size_t threads = std::min(meters.size(), batch.size());
+  const std::size_t threads = std::min(costs.size(), batch.size());
   std::vector<std::thread> running;
-  for (std::size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*meters[t]));
-  if (threads > 0) work(*meters[0]);
+  for (std::size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*costs[t]));
+  if (threads > 0) work(*costs[0]);
   for (std::thread& t : running) t.join();
 }
 
@@ -60,18 +62,33 @@ std::string word_bytes(const slowest_options& options, const starts& from) {
   return std::string(seen.begin(), seen.end());
 }
 
+// The costs measured, by the instance's bytes (which rule out collisions), up to a total of bytes.
+class known_costs {
+ public:
+  bool contains(const std::string& text) const { return costs_.count(text) != 0; }
+  void add(const std::string& text, double cost) {
+    if (held_ + text.size() > held_bytes) return;
+    if (costs_.emplace(text, cost).second) held_ += text.size();
+  }
+
+ private:
+  static constexpr std::size_t held_bytes = std::size_t{64} << 20;
+  std::unordered_map<std::string, double> costs_;
+  std::size_t held_ = 0;
+};
+
 class searcher {
  public:
-  searcher(const slowest_options& options, const checking::check_settings& settings,
-           const meter::meter& counter, const starts& from, const progress_callback& progress)
+  searcher(const slowest_options& options, const comparison& compared,
+           const std::vector<instance_cost*>& costs, const starts& from,
+           const progress_callback& progress)
       : options_(options),
+        compared_(compared),
+        costs_(costs),
         from_(from),
         progress_(progress),
         bytes_(word_bytes(options, from)),
         weights_(mutation_count(options.trees), 1.0) {
-    for (long long j = 0; j < options.jobs; ++j) {
-      meters_.push_back(std::make_unique<evaluator>(options, settings, counter));
-    }
     if (options.time > 0) {
       deadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -83,7 +100,7 @@ class searcher {
     // The starts, all of them, whatever --evaluations says: the result is never worse than them.
     std::vector<candidate> batch;
     for (const start& s : from_.points) {
-      batch.push_back({s.made, s.made.text(), s.name, 0, 0, {}, {}});
+      batch.push_back({s.made, s.made.text(), s.name, 0, {}, {}, 0, {}});
     }
     if (!take(batch, true)) return std::move(result_);
     for (long long round = 0; result_.evaluations < options_.evaluations; ++round) {
@@ -100,53 +117,63 @@ class searcher {
 
  private:
   // The next candidates: copies of population members, each mutated by one kind of mutation
-  // once or a few times, the kind drawn by the weights of past successes.
+  // once or a few times, the kind drawn by the weights of past successes. An instance measured
+  // before is not measured again; a batch is short only when many mutations in a row gave
+  // instances measured before.
   std::vector<candidate> make_batch(long long round) {
     std::mt19937_64 rng =
         checking::generator_of_run(options_.seed, 1000000 + static_cast<unsigned long long>(round));
     const long long left = options_.evaluations - result_.evaluations;
     const std::size_t count = std::min<std::size_t>(batch_size, static_cast<std::size_t>(left));
     std::vector<candidate> batch;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t parent = pick_parent(rng);
+    for (std::size_t tries = 0; batch.size() < count && tries < count * tries_per_candidate;
+         ++tries) {
+      const member& parent = pick_parent(rng);
       double total = 0;
       for (const double w : weights_) total += w;
       double pick = sampling::unit(rng) * total;
       std::size_t kind = 0;
       while (kind + 1 < weights_.size() && pick >= weights_[kind]) pick -= weights_[kind++];
-      candidate c{population_[parent].made,   "", population_[parent].from, parent, kind,
-                  population_[parent].target, {}};
+      candidate c{parent.made,   "", parent.from, kind,
+                  parent.target, {}, parent.cost, parent.target};
       bool changed = false;
       const long long times = 1 + std::min<long long>(3, sampling::geometric(rng, 0.5));
       for (long long t = 0; t < times; ++t)
         changed = mutate(c.made, kind, bytes_, c.target, rng) || changed;
       if (!changed) continue;
       c.text = c.made.text();
+      if (known_.contains(c.text)) continue;
+      known_.add(c.text, 0);
       batch.push_back(std::move(c));
     }
-    // Empty only when no mutation changes the instances (a tree of one vertex): the search ends.
+    // Empty when no mutation gives a new instance (a tree of one vertex): the search ends.
     return batch;
   }
 
-  // Half the time the costliest member, otherwise one by a tournament of two (the costlier of two
-  // drawn uniformly): the costliest are mutated most often, the others still now and then.
-  std::size_t pick_parent(std::mt19937_64& rng) const {
-    const long long last = static_cast<long long>(population_.size()) - 1;
+  // Half the time a line's costliest (the costlier of two lines drawn uniformly), so that every
+  // start's basin goes on being searched; otherwise from the population: half of that the
+  // costliest member, else the costlier of two drawn uniformly.
+  const member& pick_parent(std::mt19937_64& rng) const {
+    const auto costlier_of_two = [&](const std::vector<member>& among) -> const member& {
+      const long long last = static_cast<long long>(among.size()) - 1;
+      const member& a = among[static_cast<std::size_t>(instances::uniform(rng, 0, last))];
+      const member& b = among[static_cast<std::size_t>(instances::uniform(rng, 0, last))];
+      return compared_.above(b.cost, a.cost) ? b : a;
+    };
+    if (lines_.size() > 1 && instances::uniform(rng, 0, 1) == 0) return costlier_of_two(lines_);
     if (instances::uniform(rng, 0, 1) == 0) {
       std::size_t costliest = 0;
       for (std::size_t i = 1; i < population_.size(); ++i) {
-        if (above(population_[i].cost, population_[costliest].cost)) costliest = i;
+        if (compared_.above(population_[i].cost, population_[costliest].cost)) costliest = i;
       }
-      return costliest;
+      return population_[costliest];
     }
-    const auto a = static_cast<std::size_t>(instances::uniform(rng, 0, last));
-    const auto b = static_cast<std::size_t>(instances::uniform(rng, 0, last));
-    return above(population_[b].cost, population_[a].cost) ? b : a;
+    return costlier_of_two(population_);
   }
 
   // Measures the batch and takes its results in order; false when the search ends here.
   bool take(std::vector<candidate>& batch, bool starting) {
-    measure_all(batch, meters_, tag_);
+    measure_all(batch, costs_, tag_);
     tag_ += static_cast<long long>(batch.size());
     for (candidate& c : batch) {
       evaluation& e = c.result;
@@ -163,14 +190,15 @@ class searcher {
         result_.failure = std::move(e);
         return false;
       }
+      known_.add(c.text, e.cost);
       if (starting) {
         for (const start& s : from_.points) {
-          if (s.shape && s.name == c.from) result_.shapes.push_back({s.name, e.cost});
+          if (s.shape && s.name == c.from) result_.shapes.push_back({s.name, e.cost, c.made});
         }
-      } else if (above(e.cost, population_[c.parent].cost)) {
+      } else if (compared_.above(e.cost, c.parent_cost)) {
         weights_[c.kind] += 1;
       } else {
-        c.target = population_[c.parent].target;
+        c.target = c.parent_target;
       }
       consider(c, starting);
       if (result_.cancelled) return false;
@@ -184,12 +212,13 @@ class searcher {
   }
 
   // A candidate that costs more than the best becomes the best; under a cost that varies, only
-  // when measured again it still beats the best by more than the noise.
+  // when measured again, afresh, it beats the best by more than the noise: a best taken over many
+  // noisy candidates is otherwise the luckiest of them.
   void consider(candidate& c, bool starting) {
     evaluation& e = c.result;
-    if (result_.best_cost >= 0 && !above(e.cost, result_.best_cost)) return;
-    if (noisy(options_.cost) && !starting && result_.best_cost >= 0) {
-      meters_[0]->measure_again(c.text, e, tag_++);
+    if (result_.best_cost >= 0 && !compared_.above(e.cost, result_.best_cost)) return;
+    if (compared_.noisy && !starting && result_.best_cost >= 0) {
+      costs_[0]->measure_again(c.text, options_.runs, e, tag_++);
       if (e.what == evaluation::outcome::cancelled) {
         result_.cancelled = true;
         return;
@@ -207,42 +236,43 @@ class searcher {
     result_.history.push_back({result_.evaluations, e.cost});
   }
 
-  // The population keeps the costliest distinct instances; one that costs as much as the
-  // cheapest member takes its place, so that the search moves along a plateau.
+  // The population keeps the costliest distinct instances, and each line its costliest; one
+  // that costs as much as the cheapest member (or its line's) takes its place, so that the
+  // search moves along a plateau.
   void keep(const candidate& c) {
-    for (const member& m : population_) {
-      if (m.text == c.text) return;
-    }
     member entry{c.made, c.text, c.result.cost, c.from, c.target};
+    const auto line = std::find_if(lines_.begin(), lines_.end(),
+                                   [&c](const member& m) { return m.from == c.from; });
+    if (line == lines_.end()) {
+      lines_.push_back(entry);
+    } else if (!compared_.above(line->cost, c.result.cost)) {
+      *line = entry;
+    }
     if (population_.size() < population_size) {
       population_.push_back(std::move(entry));
       return;
     }
     auto cheapest = std::min_element(
         population_.begin(), population_.end(),
-        [this](const member& a, const member& b) { return above(b.cost, a.cost); });
-    if (!above(cheapest->cost, c.result.cost)) *cheapest = std::move(entry);
+        [this](const member& a, const member& b) { return compared_.above(b.cost, a.cost); });
+    if (!compared_.above(cheapest->cost, c.result.cost)) *cheapest = std::move(entry);
   }
 
   // How much a candidate must beat the best by, when measured again, under a cost that varies.
   static constexpr double noise_margin = 0.03;
-  // Under a count (instructions, memory), costs this close are equal: a hardware counter moves
-  // by some hundred instructions from run to run, and the choices must not depend on that, so
-  // that the instance found is the same for any --jobs. Ties go to the earlier in order.
-  static constexpr double count_tolerance = 1e-3;
-
-  // Whether cost `a` exceeds `b` by more than the counter's own spread.
-  bool above(double a, double b) const {
-    return noisy(options_.cost) ? a > b : a > b + std::abs(b) * count_tolerance;
-  }
+  // Mutations tried per candidate of a batch before the batch is taken short.
+  static constexpr std::size_t tries_per_candidate = 64;
 
   const slowest_options& options_;
+  const comparison compared_;
+  const std::vector<instance_cost*>& costs_;
   const starts& from_;
   const progress_callback& progress_;
   const std::string bytes_;
   std::vector<double> weights_;
-  std::vector<std::unique_ptr<evaluator>> meters_;
   std::vector<member> population_;
+  std::vector<member> lines_;  // by start, in the order of the starts
+  known_costs known_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   search_result result_;
   long long tag_ = 0;
@@ -253,7 +283,19 @@ class searcher {
 search_result search(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter, const starts& from,
                      const progress_callback& progress) {
-  searcher s(options, settings, counter, from, progress);
+  std::vector<std::unique_ptr<evaluator>> owned;
+  std::vector<instance_cost*> costs;
+  for (long long j = 0; j < options.jobs; ++j) {
+    owned.push_back(std::make_unique<evaluator>(options, settings, counter));
+    costs.push_back(owned.back().get());
+  }
+  return search(options, comparison_of(counter), costs, from, progress);
+}
+
+search_result search(const slowest_options& options, const comparison& compared,
+                     const std::vector<instance_cost*>& costs, const starts& from,
+                     const progress_callback& progress) {
+  searcher s(options, compared, costs, from, progress);
   return s.run();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The search: the starting instances measured first, then batches of mutated copies of a
 // population of the costliest instances. A batch's candidates are made from the state before it
-// and taken in order, whichever finished first, so that a cost that does not vary (instructions,
-// memory) gives the same instance for any --jobs.
+// and taken in their order, never by which finished first, so that a count that does not vary
+// (valgrind's) gives the same instance for any --jobs. The population keeps several basins: the
+// costliest instances overall, and each start's costliest descendant (its line), which is mutated
+// however much costlier the other lines are. No instance is measured twice: the costs measured are
+// kept by the instance's bytes.
 
 #include <functional>
 #include <optional>
@@ -24,11 +27,20 @@ inline constexpr std::size_t population_size = 8;
 struct shape_cost {
   std::string name;
   double cost = 0;
+  checking::instance made;
 };
 
 struct history_point {
   long long evaluation;  // counted from 1
   double cost;           // the best cost after it
+};
+
+// A ratio of costs measured in pairs of runs: the median and its 95% interval.
+struct ratio_interval {
+  double ratio = 0;
+  double low = 0;
+  double high = 0;
+  long long runs = 0;  // pairs
 };
 
 struct search_result {
@@ -37,6 +49,10 @@ struct search_result {
   double best_cost = -1;         // below 0 when nothing was measured
   std::string best_from;         // the start it descends from
   bool found_by_search = false;  // the best is a mutated instance, not a start
+  // The best costs more than every shape, as judged by judge_gain; the ratio of its costs to the
+  // slowest shape's when measured again.
+  bool claimed = false;
+  std::optional<ratio_interval> ratio;
   long long evaluations = 0;
   std::vector<history_point> history;
   std::optional<evaluation> failure;  // the first failure, in the order of the search
@@ -51,6 +67,14 @@ using progress_callback = std::function<void(long long, double, double)>;
 // Searches with the programs of `settings`, the first one's cost measured by `counter`.
 search_result search(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter, const starts& from,
+                     const progress_callback& progress);
+
+// The search itself, on costs given: one per job, compared by `compared`. Its starts are the
+// shapes and random instances of make_starts, and any others besides (a walk over sizes gives
+// the best of the size before, grown); --evaluations, --seed, --time and the family are read
+// from `options`.
+search_result search(const slowest_options& options, const comparison& compared,
+                     const std::vector<instance_cost*>& costs, const starts& from,
                      const progress_callback& progress);
 
 }  // namespace slowest

@@ -19,6 +19,42 @@ double start_up_cost(const slowest_options& options, const checking::check_setti
   return e.what == evaluation::outcome::measured ? e.cost : 0;
 }
 
+// After the walk, the pattern found at each size carried down: the instance found at the size
+// above, cut to this size, replaces this size's when it costs more. Then every size shows the
+// costliest pattern known at it, and the fit of the found costs follows one pattern rather than
+// searches that found more at the larger sizes. False after setting `walked.ended` on a failure.
+bool carry_down(const slowest_options& options, const checking::check_settings& settings,
+                const meter::meter& counter, walk_result& walked) {
+  for (std::size_t i = walked.steps.size(); i-- > 1;) {
+    if (checking::interrupted_by.load() != 0) return true;
+    walk_step& below = walked.steps[i - 1];
+    const walk_step& above = walked.steps[i];
+    slowest_options at = options;
+    at.n = below.n;
+    checking::instance made = cut(above.best, below.n);
+    if (options.trees && options.k_is_n) made.tree.k = below.n;
+    const std::string text = made.text();
+    if (text == below.best.text()) continue;
+    evaluator own(at, settings, counter);
+    evaluation e = own.evaluate(text, 3000000 + static_cast<long long>(i));
+    ++below.evaluations;
+    if (e.what == evaluation::outcome::failed) {
+      search_result ended;
+      ended.best = made;
+      ended.evaluations = below.evaluations;
+      ended.failure = std::move(e);
+      walked.ended = std::move(ended);
+      walked.ended_options = at;
+      return false;
+    }
+    if (e.what != evaluation::outcome::measured || e.cost <= below.best_cost) continue;
+    below.best = std::move(made);
+    below.best_cost = e.cost;
+    below.best_from = "cut from n=" + std::to_string(above.n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string grown_name(bool trees, std::size_t kind, long long from) {
@@ -81,6 +117,7 @@ walk_result walk(const slowest_options& options, const std::vector<long long>& s
         {n, found.shapes, found.best, found.best_cost, found.best_from, found.evaluations});
     each(n, &walked.steps.back());
   }
+  carry_down(options, settings, counter, walked);
   return walked;
 }
 

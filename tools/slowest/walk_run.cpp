@@ -91,6 +91,12 @@ int run_walk(const slowest_options& options, const checking::check_settings& set
         if (!options.save_instances.empty()) saved = save_found(options, *step) && saved;
       });
   if (progress) progress->finish();
+  // The sizes whose instance was replaced by one cut from the size above are written again.
+  for (const walk_step& step : walked.steps) {
+    if (!options.save_instances.empty() && step.best_from.starts_with("cut from")) {
+      saved = save_found(options, step) && saved;
+    }
+  }
   const std::string& problem =
       walked.problem.empty() && walked.ended ? walked.ended->problem : walked.problem;
   if (!problem.empty()) {
