@@ -127,6 +127,13 @@ TEST(SlowestHead, EveryCost) {
         !meter::meter(meter::cost::instructions).problem().empty()) {
       continue;  // (no instruction counter here: a usage error, tested with growth)
     }
+#ifdef SANITIZE_BUILD
+    // A sanitized program does not run under valgrind, and slowest says it cannot measure it.
+    if (std::string(c.cost) == "instructions" &&
+        meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
+      continue;
+    }
+#endif
     const process::child_result r =
         run_slowest({"--family", "tree", "--programs", "tree_count_pairs", "--n", "10", "--cost",
                      c.cost, "--evaluations", "1", "--quiet"});

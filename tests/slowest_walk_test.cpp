@@ -20,6 +20,7 @@
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
 #include "tests/slowest_support.h"
+#include "tools/meter/meter.h"
 #include "tools/slowest/growers.h"
 #include "tools/slowest/mutation.h"
 #include "tools/slowest/starts.h"
@@ -225,6 +226,11 @@ TEST(SlowestWalk, AShapesWorstCaseIsNoFasterThanTheShapes) {
 // --jobs.
 TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
   if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
+#ifdef SANITIZE_BUILD
+  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
+    GTEST_SKIP() << "a sanitized program is not counted under valgrind";
+  }
+#endif
   std::vector<std::string> reports;
   for (const char* jobs : {"1", "4"}) {
     const process::child_result r = run_slowest(
