@@ -132,6 +132,38 @@ TEST(SlowestGrowers, WordsGrowToExactlyTheirLength) {
   }
 }
 
+// Cutting carries a pattern down: every tree of up to 12 vertices cut to every smaller size is a
+// tree of exactly that size, whose vertices keep the order of their numbers and are the first in
+// depth-first order; a spider keeps whole legs, a relabelled path stays a path; a word keeps
+// its first bytes.
+TEST(SlowestGrowers, CutsKeepTheFirstVerticesInDepthFirstOrder) {
+  std::mt19937_64 rng(5);
+  for (int m = 1; m <= 12; ++m) {
+    for (const instances::tree_shape shape :
+         {instances::tree_shape::random, instances::tree_shape::binary,
+          instances::tree_shape::relabelled}) {
+      checking::instance from;
+      from.tree = {instances::make_tree(shape, m, rng), 3};
+      for (int n = 1; n <= m; ++n) {
+        const checking::instance cut = slowest::cut(from, n);
+        ASSERT_EQ(cut.tree.parents.size() + 1, static_cast<std::size_t>(n)) << from.text();
+        ASSERT_TRUE(slowest::is_tree(cut.tree.parents)) << from.text() << " cut to " << n;
+      }
+    }
+  }
+  checking::instance legs;
+  legs.tree = {spider(20), 3};
+  EXPECT_EQ(most_legs(slowest::cut(legs, 21).tree.parents), 10);
+  // 1 - 3 - 2 - 4: the first three in depth-first order are 1, 3 and 2, which keep their numbers.
+  checking::instance path;
+  path.tree = {{3, 1, 2}, 3};
+  EXPECT_EQ(slowest::cut(path, 3).tree.parents, (instances::parent_list{3, 1}));
+  checking::instance word;
+  word.is_tree = false;
+  word.word = "abcabc";
+  EXPECT_EQ(slowest::cut(word, 4).word, "abca");
+}
+
 // The grown starts of a walk: one per grower, named for the size they come from, K following
 // the size under --k n.
 TEST(SlowestGrowers, GrownStartsAreNamedAndSized) {
