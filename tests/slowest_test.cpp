@@ -506,4 +506,23 @@ TEST(SlowestFiles, InterruptedValgrindLeavesNothing) {
   testing_support::expect_all_gone(hung);
 }
 
+// The memory check counts the instances that the search holds besides the jobs': 0.1 GB of text
+// fits eight times in the limit, but not the 104 times that one job and 24 held ones need.
+TEST(SlowestRefusals, HeldInstancesCountAgainstMemory) {
+#ifdef SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  const auto r = testing_support::run_path(
+      "/bin/sh", {"-c",
+                  "ulimit -v 4194304; exec \"$0\" --family tree --programs tree_count_pairs "
+                  "--quiet --jobs 1 --n 10000000 --evaluations 1 --runs 1",
+                  program_path("slowest")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.rfind("slowest: --n 10000000: the largest instance takes 0.1 GB of text", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("allows for 1 job and the 24 instances that the search holds\n"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
