@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -357,6 +358,47 @@ TEST(SlowestWalk, WalkOptionsNeedAWalk) {
     EXPECT_EQ(std::count(r.err.kept.begin(), r.err.kept.end(), '\n'), 1) << r.err.kept;
     EXPECT_NE(r.err.kept.find(c.expected), std::string::npos) << r.err.kept;
   }
+}
+
+// The trees the growers give, vertex by vertex: repeat copies the whole tree below the root in
+// breadth-first order, widen copies the subtrees of the widest vertex's children in turn (the
+// first of the widest on a tie), and lengthen puts vertices inside chains, not only after leaves.
+TEST(SlowestGrowers, GrownTreesVertexByVertex) {
+  const struct {
+    const char* name;
+    instances::parent_list from;
+    std::size_t kind;
+    long long n;
+    instances::parent_list grown;
+  } cases[] = {
+      {"repeat, the last copy cut", {1, 1, 3}, 0, 9, {1, 1, 3, 1, 5, 5, 7, 1}},
+      {"widen, each child's subtree in turn", {1, 1, 3}, 2, 7, {1, 1, 3, 1, 1, 6}},
+      {"widen, the first of two widest", {1, 2, 2, 1}, 2, 6, {1, 2, 2, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    checking::instance from;
+    from.tree = {c.from, 2};
+    std::mt19937_64 rng(5);
+    EXPECT_EQ(slowest::grow(from, c.kind, c.n, rng).tree.parents, c.grown) << c.name;
+  }
+  checking::instance path;
+  path.tree = {{1, 2}, 2};
+  std::mt19937_64 rng(5);
+  const instances::parent_list longer = slowest::grow(path, 1, 20, rng).tree.parents;
+  // Some vertex went between 1 and 2, or between 2 and 3.
+  EXPECT_FALSE(longer[0] == 1 && longer[1] == 2) << testing::PrintToString(longer);
+}
+
+// An instance of one size that cannot be saved makes the walk's status 2, the others still kept.
+TEST(SlowestWalk, AnInstanceThatCannotBeSavedIsStatusTwo) {
+  temp_folder folder;
+  ASSERT_EQ(mkdir((folder.path() + "/found-n16.txt").c_str(), 0755), 0);
+  const process::child_result r = run_slowest({"--family", "word", "--programs", "preorder_greedy",
+                                               "--n", "8..16", "--evaluations", "8", "--runs", "1",
+                                               "--quiet", "--save-instances", folder.path()});
+  EXPECT_EQ(r.exit_code, 2) << r.err.kept;
+  EXPECT_NE(r.err.kept.find("found-n16.txt"), std::string::npos) << r.err.kept;
+  EXPECT_EQ(folder.read("found-n8.txt").size(), 9u);
 }
 
 }  // namespace
