@@ -240,8 +240,9 @@ TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
 #endif
 }
 
-// An interruption during the second size prints the first with its row, keeps its instance in
-// --save-instances, and exits with 128 + the signal.
+// An interruption during the second of three sizes prints the first with its row, keeps its
+// instance in
+// --save-instances, draws no graph, and exits with 128 + the signal.
 TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   temp_folder folder;
   temp_file pids;
@@ -250,11 +251,27 @@ TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   const script hang("echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
                     ") -ge 25 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
                     program_path("tree_count_pairs") + "\n");
-  const pid_t slowest = testing_support::start_with_output(
-      {program_path("slowest"), "--family", "tree", "--programs", hang.path(), "--n", "10..20",
-       "--runs", "1", "--evaluations", "16", "--jobs", "2", "--timeout", "200", "--quiet",
-       "--save-instances", folder.path()},
-      out.path());
+  const pid_t slowest = testing_support::start_with_output({program_path("slowest"),
+                                                            "--family",
+                                                            "tree",
+                                                            "--programs",
+                                                            hang.path(),
+                                                            "--n",
+                                                            "10..40",
+                                                            "--runs",
+                                                            "1",
+                                                            "--evaluations",
+                                                            "16",
+                                                            "--jobs",
+                                                            "2",
+                                                            "--timeout",
+                                                            "200",
+                                                            "--quiet",
+                                                            "--save-instances",
+                                                            folder.path(),
+                                                            "--dot",
+                                                            folder.path() + "/tree.dot"},
+                                                           out.path());
   for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -269,12 +286,14 @@ TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   const std::string report = out.read();
   EXPECT_NE(report.find("\n10 "), std::string::npos) << report;
   EXPECT_EQ(report.find("\n20 "), std::string::npos) << report;
-  EXPECT_NE(report.find("slowest: interrupted by SIGTERM at n = 20, after 1 of 2 sizes"),
+  EXPECT_NE(report.find("slowest: interrupted by SIGTERM at n = 20, after 1 of 3 sizes"),
             std::string::npos)
       << report;
   checking::instance kept;
   ASSERT_TRUE(slowest::read_instance(folder.read("found-n10.txt"), true, kept));
   EXPECT_EQ(kept.tree.parents.size(), 9u);
+  // No graph is drawn of an interrupted walk.
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"found-n10.txt"});
   testing_support::expect_all_gone(pids);
 }
 
