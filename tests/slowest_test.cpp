@@ -525,4 +525,19 @@ TEST(SlowestRefusals, HeldInstancesCountAgainstMemory) {
       << r.err;
 }
 
+// The shortest name of a picture, "x.svg", is one for dot to draw too: without dot on the PATH it
+// is refused up front.
+TEST(SlowestRefusals, AFiveLetterPictureNeedsDot) {
+  temp_folder folder;
+  temp_folder empty;
+  const auto r = testing_support::run_path(
+      "/bin/sh", {"-c",
+                  "cd \"$1\" && PATH=\"$2\" exec \"$0\" --family tree --programs "
+                  "tree_count_pairs --n 12 --evaluations 4 --runs 1 --quiet --dot x.svg",
+                  program_path("slowest"), folder.path(), empty.path()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "slowest: --dot x.svg: dot (Graphviz) is not on the PATH\n");
+  EXPECT_EQ(folder.files(true), std::vector<std::string>{});
+}
+
 }  // namespace
