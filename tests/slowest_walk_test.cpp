@@ -25,6 +25,7 @@
 #include "tools/slowest/mutation.h"
 #include "tools/slowest/starts.h"
 #include "tools/slowest/walk.h"
+#include "tools/slowest/walk_report.h"
 
 namespace {
 
@@ -418,6 +419,48 @@ TEST(SlowestWalk, AnInstanceThatCannotBeSavedIsStatusTwo) {
   EXPECT_EQ(r.exit_code, 2) << r.err.kept;
   EXPECT_NE(r.err.kept.find("found-n16.txt"), std::string::npos) << r.err.kept;
   EXPECT_EQ(folder.read("found-n8.txt").size(), 9u);
+}
+
+// The summary of a walk, from its steps: the floor twice the start-up cost (above the least
+// one), the words when the found instances have too few points above it, and the limit line
+// judging the found instances once they are fitted.
+TEST(SlowestWalkSummary, FloorWordsAndTheSeriesJudged) {
+  slowest::slowest_options options;
+  options.programs = {"prog"};
+  options.trees = false;
+  options.cost = meter::cost::cpu;
+  const auto walked_of = [](double start_up, double scale) {
+    slowest::walk_result walked;
+    walked.start_up = start_up;
+    for (const long long n : {8, 16, 32}) {
+      slowest::walk_step step;
+      step.n = n;
+      step.shapes = {{"random", scale * static_cast<double>(n) / 8}};
+      step.best.word = std::string(static_cast<std::size_t>(n), 'a');
+      step.best_cost = scale * static_cast<double>(n) / 8;
+      step.best_from = "random";
+      walked.steps.push_back(step);
+    }
+    return walked;
+  };
+  // Costs of 25, 50 and 100 ms over a start of 15 ms: two points above the floor of 30 ms.
+  const slowest::walk_result slow_start = walked_of(0.015, 0.025);
+  const slowest::walk_summary below = slowest::summarize_walk(options, slow_start);
+  EXPECT_DOUBLE_EQ(below.floor, 0.030);
+  const std::string text = slowest::walk_text(options, slow_start, below, false);
+  EXPECT_NE(text.find("\nfound instances grow: too fast to tell\n"), std::string::npos) << text;
+  const slowest::walk_summary fitted = slowest::summarize_walk(options, walked_of(0, 0.1));
+  ASSERT_TRUE(fitted.summary.shapes.back().line);
+  EXPECT_EQ(fitted.summary.worst, std::optional<std::size_t>(1));
+}
+
+// --limit is a time under --cost wall as under cpu.
+TEST(SlowestWalk, LimitUnderWallTime) {
+  const process::child_result r =
+      run_slowest({"--family", "word", "--programs", "preorder_greedy", "--n", "8..16", "--cost",
+                   "wall", "--limit", "1", "--evaluations", "4", "--runs", "1", "--quiet"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(r.err.kept, "");
 }
 
 }  // namespace
