@@ -525,19 +525,30 @@ TEST(SlowestRefusals, HeldInstancesCountAgainstMemory) {
       << r.err;
 }
 
-// The shortest name of a picture, "x.svg", is one for dot to draw too: without dot on the PATH it
-// is refused up front.
-TEST(SlowestRefusals, AFiveLetterPictureNeedsDot) {
-  temp_folder folder;
-  temp_folder empty;
-  const auto r = testing_support::run_path(
-      "/bin/sh", {"-c",
-                  "cd \"$1\" && PATH=\"$2\" exec \"$0\" --family tree --programs "
-                  "tree_count_pairs --n 12 --evaluations 4 --runs 1 --quiet --dot x.svg",
-                  program_path("slowest"), folder.path(), empty.path()});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "slowest: --dot x.svg: dot (Graphviz) is not on the PATH\n");
-  EXPECT_EQ(folder.files(true), std::vector<std::string>{});
+// Relative paths, from the folder slowest runs in: the shortest name of a picture, "x.svg", is
+// one for dot to draw too (refused up front without dot on the PATH), and a name with a folder
+// of "." names the file that the bare name does.
+TEST(SlowestRefusals, RelativePaths) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--dot x.svg", "slowest: --dot x.svg: dot (Graphviz) is not on the PATH\n"},
+      {"--save b --json ./b", "slowest: --save and --json name the same file: \"b\" and \"./b\"\n"},
+  };
+  for (const auto& c : cases) {
+    temp_folder folder;
+    temp_folder empty;
+    const auto r = testing_support::run_path(
+        "/bin/sh", {"-c",
+                    std::string("cd \"$1\" && PATH=\"$2\" exec \"$0\" --family tree --programs "
+                                "tree_count_pairs --n 12 --evaluations 4 --runs 1 --quiet ") +
+                        c.args,
+                    program_path("slowest"), folder.path(), empty.path()});
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.files(true), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -334,6 +334,10 @@ TEST(SlowestWalk, WritesTheLimitTheJsonAndThePlot) {
         "{\"shape\": \"found\", \"kind\": ", "{\"shape\": \"hubs\", \"kind\": ", "\"faster\": "}) {
     EXPECT_NE(copy.find(part), std::string::npos) << part << " in " << copy;
   }
+  // The copy says "faster" when the report does.
+  EXPECT_EQ(copy.find("\"faster\": true") != std::string::npos,
+            r.out.kept.find(", faster than every shape") != std::string::npos)
+      << copy;
   for (const int n : {20, 40, 80}) {
     checking::instance found;
     ASSERT_TRUE(
