@@ -216,3 +216,37 @@ TEST(FitRule, ALineInNThatFitsLessThanTwiceAsWellStaysAPower) {
 }
 
 }  // namespace
+
+// Which of two fits grows faster: growth beyond powers beats any power whatever the intervals,
+// and of one kind only an interval wholly above the other's does.
+namespace {
+
+TEST(FitOrder, BeyondPowersFirstThenIntervalsApart) {
+  using kind = fitting::fit::growth_kind;
+  const auto fit_of = [](kind k, double low, double high) {
+    fitting::fit f{(low + high) / 2, 0, 4};
+    f.low = low;
+    f.high = high;
+    f.kind = k;
+    return f;
+  };
+  const struct {
+    const char* name;
+    fitting::fit a, b;
+    bool faster;
+  } cases[] = {
+      {"exponential over a steeper power", fit_of(kind::exponential, 0.1, 0.2),
+       fit_of(kind::polynomial, 5, 6), true},
+      {"power under an exponential", fit_of(kind::polynomial, 5, 6),
+       fit_of(kind::exponential, 0.1, 0.2), false},
+      {"power above a power", fit_of(kind::polynomial, 2.1, 2.3),
+       fit_of(kind::polynomial, 1.9, 2.0), true},
+      {"powers overlapping", fit_of(kind::polynomial, 1.95, 2.3),
+       fit_of(kind::polynomial, 1.9, 2.0), false},
+      {"power below a power", fit_of(kind::polynomial, 1.9, 2.0),
+       fit_of(kind::polynomial, 2.1, 2.3), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitting::grows_faster(c.a, c.b), c.faster) << c.name;
+}
+
+}  // namespace

@@ -259,6 +259,7 @@ TEST(GrowthReport, WithoutAFit) {
     meter::cost cost;
     std::vector<std::pair<long long, double>> points;
     std::vector<const char*> lines;
+    long long over_at = 0;  // the size that passed the limit, or 0
   } cases[] = {
       {"every point below the floor",
        meter::cost::cpu,
@@ -278,10 +279,17 @@ TEST(GrowthReport, WithoutAFit) {
        {"  shape  largest n      memory  exponent\n",
         "  path        4000     1.0 MiB  no growth above the floor\n",
         "prog: no growth above the floor on any shape\n"}},
+      {"past the limit before any point reached the floor: too few, not too fast",
+       meter::cost::cpu,
+       {{8, 0.001}, {11, 0.002}},
+       {"  path          11        2 ms     1.0 MiB  too few points above the floor (0 of 2); over "
+        "the limit at n = 16\n",
+        "prog: too few points above the floor to fit on any shape"},
+       16},
   };
   for (const auto& c : cases) {
     growth::sweep_result result;
-    result.over_at = {{0}};
+    result.over_at = {{c.over_at}};
     for (const auto& [n, cost] : c.points) {
       result.points.push_back({0, 0, n, {cost, {}, 1024, cost, cost}});
     }
@@ -723,16 +731,16 @@ bool ended_within_bound(pid_t child, int& status) {
 
 // Starts `args` with standard output to `out` (SIGINT ignored at the start, as in a background
 // job of a script, when asked), sends SIGINT to it alone once a process id is listed in `pids`,
-// and returns the exit status; -1 when nothing was listed, or it did not exit, or not within
-// 20 s, when it is killed.
+// (or `signal`) and returns the exit status; -1 when nothing was listed, or it did not exit, or
+// not within 20 s, when it is killed.
 int interrupted_status(const std::vector<std::string>& args, const temp_file& pids,
-                       const temp_file& out, bool sigint_ignored = false) {
+                       const temp_file& out, bool sigint_ignored = false, int signal = SIGINT) {
   const pid_t started = testing_support::start_with_output(args, out.path(), sigint_ignored);
   for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const bool listed = !testing_support::pids_in(pids).empty();
-  kill(started, listed ? SIGINT : SIGKILL);
+  kill(started, listed ? signal : SIGKILL);
   const int status = testing_support::wait_bounded(started);
   return listed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -902,6 +910,23 @@ TEST(GrowthReport, LimitLineStopsBelowASizeOverTheLimit) {
                       "the floor)\n"),
             std::string::npos)
       << text;
+}
+
+// SIGQUIT that another process sends counts as well when growth was started with it ignored.
+TEST(Growth, QuitSentWhileIgnoredInterrupts) {
+  temp_file pids;
+  temp_file out;
+  const fake_gnuplot gnuplot("echo $$ >> " + pids.path() +
+                             "\nprintf '<svg partial'\nexec sleep infinity\n");
+  EXPECT_EQ(interrupted_status(
+                {"/bin/sh", "-c", "trap '' QUIT\nexec \"$0\" \"$@\"", program_path("growth"),
+                 "--family", "word", "--programs", program_path("preorder_greedy"), "--shape",
+                 "random", "--n", "8..16", "--runs", "1", "--quiet", "--plot", gnuplot.plot()},
+                pids, out, false, SIGQUIT),
+            131);
+  EXPECT_NE(out.read().find("growth: interrupted by SIGQUIT while drawing "), std::string::npos)
+      << out.read();
+  testing_support::expect_all_gone(pids);
 }
 
 }  // namespace

@@ -828,4 +828,49 @@ TEST(SlowestFiles, InterruptedValgrindLeavesNothing) {
   testing_support::expect_all_gone(hung);
 }
 
+// The memory check counts the instances that the search holds besides the jobs': 0.1 GB of text
+// fits eight times in the limit, but not the 104 times that one job and 24 held ones need.
+TEST(SlowestRefusals, HeldInstancesCountAgainstMemory) {
+#ifdef SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  const auto r = testing_support::run_path(
+      "/bin/sh", {"-c",
+                  "ulimit -v 4194304; exec \"$0\" --family tree --programs tree_count_pairs "
+                  "--quiet --jobs 1 --n 10000000 --evaluations 1 --runs 1",
+                  program_path("slowest")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.rfind("slowest: --n 10000000: the largest instance takes 0.1 GB of text", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("allows for 1 job and the 24 instances that the search holds\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// Relative paths, from the folder slowest runs in: the shortest name of a picture, "x.svg", is
+// one for dot to draw too (refused up front without dot on the PATH), and a name with a folder
+// of "." names the file that the bare name does.
+TEST(SlowestRefusals, RelativePaths) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--dot x.svg", "slowest: --dot x.svg: dot (Graphviz) is not on the PATH\n"},
+      {"--save b --json ./b", "slowest: --save and --json name the same file: \"b\" and \"./b\"\n"},
+  };
+  for (const auto& c : cases) {
+    temp_folder folder;
+    temp_folder empty;
+    const auto r = testing_support::run_path(
+        "/bin/sh", {"-c",
+                    std::string("cd \"$1\" && PATH=\"$2\" exec \"$0\" --family tree --programs "
+                                "tree_count_pairs --n 12 --evaluations 4 --runs 1 --quiet ") +
+                        c.args,
+                    program_path("slowest"), folder.path(), empty.path()});
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.files(true), std::vector<std::string>{});
+  }
+}
+
 }  // namespace

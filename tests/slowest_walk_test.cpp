@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "tools/slowest/mutation.h"
 #include "tools/slowest/starts.h"
 #include "tools/slowest/walk.h"
+#include "tools/slowest/walk_report.h"
 
 namespace {
 
@@ -277,8 +279,9 @@ TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
 #endif
 }
 
-// An interruption during the second size prints the first with its row, keeps its instance in
-// --save-instances, and exits with 128 + the signal.
+// An interruption during the second of three sizes prints the first with its row, keeps its
+// instance in
+// --save-instances, draws no graph, and exits with 128 + the signal.
 TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   temp_folder folder;
   temp_file pids;
@@ -287,11 +290,27 @@ TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   const script hang("echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
                     ") -ge 25 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
                     program_path("tree_count_pairs") + "\n");
-  const pid_t slowest = testing_support::start_with_output(
-      {program_path("slowest"), "--family", "tree", "--programs", hang.path(), "--n", "10..20",
-       "--runs", "1", "--evaluations", "16", "--jobs", "2", "--timeout", "200", "--quiet",
-       "--save-instances", folder.path()},
-      out.path());
+  const pid_t slowest = testing_support::start_with_output({program_path("slowest"),
+                                                            "--family",
+                                                            "tree",
+                                                            "--programs",
+                                                            hang.path(),
+                                                            "--n",
+                                                            "10..40",
+                                                            "--runs",
+                                                            "1",
+                                                            "--evaluations",
+                                                            "16",
+                                                            "--jobs",
+                                                            "2",
+                                                            "--timeout",
+                                                            "200",
+                                                            "--quiet",
+                                                            "--save-instances",
+                                                            folder.path(),
+                                                            "--dot",
+                                                            folder.path() + "/tree.dot"},
+                                                           out.path());
   for (int i = 0; i < 3000 && testing_support::pids_in(pids).empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -306,12 +325,14 @@ TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   const std::string report = out.read();
   EXPECT_NE(report.find("\n10 "), std::string::npos) << report;
   EXPECT_EQ(report.find("\n20 "), std::string::npos) << report;
-  EXPECT_NE(report.find("slowest: interrupted by SIGTERM at n = 20, after 1 of 2 sizes"),
+  EXPECT_NE(report.find("slowest: interrupted by SIGTERM at n = 20, after 1 of 3 sizes"),
             std::string::npos)
       << report;
   checking::instance kept;
   ASSERT_TRUE(slowest::read_instance(folder.read("found-n10.txt"), true, kept));
   EXPECT_EQ(kept.tree.parents.size(), 9u);
+  // No graph is drawn of an interrupted walk.
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"found-n10.txt"});
   testing_support::expect_all_gone(pids);
 }
 
@@ -351,6 +372,10 @@ TEST(SlowestWalk, WritesTheLimitTheJsonAndThePlot) {
         "{\"shape\": \"found\", \"kind\": ", "{\"shape\": \"hubs\", \"kind\": ", "\"faster\": "}) {
     EXPECT_NE(copy.find(part), std::string::npos) << part << " in " << copy;
   }
+  // The copy says "faster" when the report does.
+  EXPECT_EQ(copy.find("\"faster\": true") != std::string::npos,
+            r.out.kept.find(", faster than every shape") != std::string::npos)
+      << copy;
   for (const int n : {20, 40, 80}) {
     checking::instance found;
     ASSERT_TRUE(
@@ -395,6 +420,89 @@ TEST(SlowestWalk, WalkOptionsNeedAWalk) {
     EXPECT_EQ(std::count(r.err.kept.begin(), r.err.kept.end(), '\n'), 1) << r.err.kept;
     EXPECT_NE(r.err.kept.find(c.expected), std::string::npos) << r.err.kept;
   }
+}
+
+// The trees the growers give, vertex by vertex: repeat copies the whole tree below the root in
+// breadth-first order, widen copies the subtrees of the widest vertex's children in turn (the
+// first of the widest on a tie), and lengthen puts vertices inside chains, not only after leaves.
+TEST(SlowestGrowers, GrownTreesVertexByVertex) {
+  const struct {
+    const char* name;
+    instances::parent_list from;
+    std::size_t kind;
+    long long n;
+    instances::parent_list grown;
+  } cases[] = {
+      {"repeat, the last copy cut", {1, 1, 3}, 0, 9, {1, 1, 3, 1, 5, 5, 7, 1}},
+      {"widen, each child's subtree in turn", {1, 1, 3}, 2, 7, {1, 1, 3, 1, 1, 6}},
+      {"widen, the first of two widest", {1, 2, 2, 1}, 2, 6, {1, 2, 2, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    checking::instance from;
+    from.tree = {c.from, 2};
+    std::mt19937_64 rng(5);
+    EXPECT_EQ(slowest::grow(from, c.kind, c.n, rng).tree.parents, c.grown) << c.name;
+  }
+  checking::instance path;
+  path.tree = {{1, 2}, 2};
+  std::mt19937_64 rng(5);
+  const instances::parent_list longer = slowest::grow(path, 1, 20, rng).tree.parents;
+  // Some vertex went between 1 and 2, or between 2 and 3.
+  EXPECT_FALSE(longer[0] == 1 && longer[1] == 2) << testing::PrintToString(longer);
+}
+
+// An instance of one size that cannot be saved makes the walk's status 2, the others still kept.
+TEST(SlowestWalk, AnInstanceThatCannotBeSavedIsStatusTwo) {
+  temp_folder folder;
+  ASSERT_EQ(mkdir((folder.path() + "/found-n16.txt").c_str(), 0755), 0);
+  const process::child_result r = run_slowest({"--family", "word", "--programs", "preorder_greedy",
+                                               "--n", "8..16", "--evaluations", "8", "--runs", "1",
+                                               "--quiet", "--save-instances", folder.path()});
+  EXPECT_EQ(r.exit_code, 2) << r.err.kept;
+  EXPECT_NE(r.err.kept.find("found-n16.txt"), std::string::npos) << r.err.kept;
+  EXPECT_EQ(folder.read("found-n8.txt").size(), 9u);
+}
+
+// The summary of a walk, from its steps: the floor twice the start-up cost (above the least
+// one), the words when the found instances have too few points above it, and the limit line
+// judging the found instances once they are fitted.
+TEST(SlowestWalkSummary, FloorWordsAndTheSeriesJudged) {
+  slowest::slowest_options options;
+  options.programs = {"prog"};
+  options.trees = false;
+  options.cost = meter::cost::cpu;
+  const auto walked_of = [](double start_up, double scale) {
+    slowest::walk_result walked;
+    walked.start_up = start_up;
+    for (const long long n : {8, 16, 32}) {
+      slowest::walk_step step;
+      step.n = n;
+      step.shapes = {{"random", scale * static_cast<double>(n) / 8}};
+      step.best.word = std::string(static_cast<std::size_t>(n), 'a');
+      step.best_cost = scale * static_cast<double>(n) / 8;
+      step.best_from = "random";
+      walked.steps.push_back(step);
+    }
+    return walked;
+  };
+  // Costs of 25, 50 and 100 ms over a start of 15 ms: two points above the floor of 30 ms.
+  const slowest::walk_result slow_start = walked_of(0.015, 0.025);
+  const slowest::walk_summary below = slowest::summarize_walk(options, slow_start);
+  EXPECT_DOUBLE_EQ(below.floor, 0.030);
+  const std::string text = slowest::walk_text(options, slow_start, below, false);
+  EXPECT_NE(text.find("\nfound instances grow: too fast to tell\n"), std::string::npos) << text;
+  const slowest::walk_summary fitted = slowest::summarize_walk(options, walked_of(0, 0.1));
+  ASSERT_TRUE(fitted.summary.shapes.back().line);
+  EXPECT_EQ(fitted.summary.worst, std::optional<std::size_t>(1));
+}
+
+// --limit is a time under --cost wall as under cpu.
+TEST(SlowestWalk, LimitUnderWallTime) {
+  const process::child_result r =
+      run_slowest({"--family", "word", "--programs", "preorder_greedy", "--n", "8..16", "--cost",
+                   "wall", "--limit", "1", "--evaluations", "4", "--runs", "1", "--quiet"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.kept;
+  EXPECT_EQ(r.err.kept, "");
 }
 
 }  // namespace
