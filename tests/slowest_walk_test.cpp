@@ -477,7 +477,7 @@ TEST(SlowestWalkSummary, FloorWordsAndTheSeriesJudged) {
     for (const long long n : {8, 16, 32}) {
       slowest::walk_step step;
       step.n = n;
-      step.shapes = {{"random", scale * static_cast<double>(n) / 8}};
+      step.shapes = {{"random", scale * static_cast<double>(n) / 8, {}}};
       step.best.word = std::string(static_cast<std::size_t>(n), 'a');
       step.best_cost = scale * static_cast<double>(n) / 8;
       step.best_from = "random";
