@@ -32,6 +32,7 @@ struct shape_entry {
 struct json_copy {
   std::vector<shape_entry> shapes;
   double found = -1;
+  double measured_again = -1;  // the median ratio of the paired runs, under a cost that varies
   std::string by_search;
 
   const shape_entry& costliest() const {
@@ -63,6 +64,8 @@ json_copy read_json(const std::string& text) {
   }
   std::size_t at = 0;
   copy.found = number_after(text, "\"found\": {\"cost\": ", at);
+  std::size_t ratio_at = at;
+  copy.measured_again = number_after(text, "\"ratio\": {\"median\": ", ratio_at);
   const std::string flag = ", \"by_search\": ";
   if (const std::size_t by = text.find(flag, at); by != std::string::npos) {
     copy.by_search =
@@ -163,7 +166,8 @@ TEST(SlowestCli, OneSampleOfMemoryAndNothingFoundBeyondTheShapes) {
 }
 
 // The spider variant, searched beyond its shapes: the found line gives the instance's cost as a
-// multiple of the costliest shape's, names that shape, and the copy says the search found it.
+// multiple of the costliest shape's (measured again in pairs, as the copy's ratio says), names
+// that shape, and the copy says the search found it.
 // With as many evaluations as there are shapes, nothing is searched, and the line names the
 // costliest shape too.
 TEST(SlowestCli, TheFoundLineAgreesWithTheJsonCopy) {
@@ -187,7 +191,9 @@ TEST(SlowestCli, TheFoundLineAgreesWithTheJsonCopy) {
     ASSERT_FALSE(line.empty()) << r.out.kept;
     EXPECT_EQ(named_slowest(line, copy), copy.costliest().name) << line;
     if (copy.by_search != "true") continue;
-    const double expected = copy.found / copy.costliest().cost;
+    // Under CPU time the line gives the ratio measured again in pairs, as the copy does.
+    const double expected =
+        copy.measured_again > 0 ? copy.measured_again : copy.found / copy.costliest().cost;
     // Two digits are shown, or none after the point from 10 on.
     EXPECT_NEAR(ratio_in(line), expected, std::max(0.05, expected * 0.05)) << line;
   }
