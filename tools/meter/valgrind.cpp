@@ -90,9 +90,16 @@ process::child_result valgrind_counter::run(const std::string& path,
                                    "--",
                                    path};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  // valgrind's own temporary files (the copy of the command line it keeps while it runs) go into
+  // the private folder, through TMPDIR set by env, so that a valgrind that is killed leaves none
+  // in the user's; the program sees that TMPDIR too.
+  const std::string env = process::find_in_path("env");
+  if (!env.empty()) {
+    args.insert(args.begin(), {"TMPDIR=" + folder_, valgrind_});
+  }
   options.args = std::move(args);
   options.count_instructions = false;
-  process::child_result r = process::run_child(valgrind_, options);
+  process::child_result r = process::run_child(env.empty() ? valgrind_ : env, options);
   long long total = -1;
   for (const std::string& name : names_starting(folder_, prefix)) {
     const std::string file = folder_ + "/" + name;
