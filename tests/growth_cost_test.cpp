@@ -265,7 +265,8 @@ TEST(GrowthCost, GeneratorFailingHalfwayKeepsThePoints) {
 // A program that only sleeps is too fast to tell in CPU time, with a note that points to
 // --cost wall.
 TEST(GrowthCost, AProgramThatSleepsPointsToWallTime) {
-  const script sleeper("sleep 0.15\nexec " + program_path("tree_count_pairs") + "\n");
+  // Half a second asleep: ten times even a sanitized program's start in CPU time.
+  const script sleeper("sleep 0.5\nexec " + program_path("tree_count_pairs") + "\n");
   const process::child_result r =
       run_tool_guarded("growth", {"--family", "tree", "--programs", sleeper.path(), "--shape",
                                   "path", "--n", "16..64", "--runs", "1", "--quiet"});
