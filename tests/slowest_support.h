@@ -7,11 +7,41 @@
 
 #include "tests/crosscheck_support.h"
 #include "tools/instances/instances.h"
+#include "tools/meter/meter.h"
+#include "tools/process/child_process.h"
 
 namespace testing_support {
 
 inline process::child_result run_slowest(const std::vector<std::string>& args) {
   return run_tool_guarded("slowest", args);
+}
+
+// Why instructions cannot be counted for the jobs tests here, or empty: without valgrind, or a
+// sanitized program, which does not run under it.
+inline std::string no_instruction_count() {
+  if (process::find_in_path("valgrind").empty()) return "no valgrind";
+#ifdef SANITIZE_BUILD
+  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
+    return "a sanitized program is not counted under valgrind";
+  }
+#endif
+  return "";
+}
+
+// The reports of slowest with `args` and --jobs 1, then 4; each run must end with status 0 and
+// print `holds`.
+inline std::vector<std::string> reports_for_jobs(std::vector<std::string> args,
+                                                 const std::string& holds) {
+  std::vector<std::string> reports;
+  for (const char* jobs : {"1", "4"}) {
+    std::vector<std::string> with = args;
+    with.insert(with.end(), {"--jobs", jobs});
+    const process::child_result r = run_slowest(with);
+    EXPECT_EQ(r.exit_code, 0) << r.err.kept;
+    EXPECT_NE(r.out.kept.find(holds), std::string::npos) << r.out.kept;
+    reports.push_back(r.out.kept);
+  }
+  return reports;
 }
 
 // For every vertex (1-based; index 0 unused), how many of its children have exactly one child.

@@ -514,22 +514,13 @@ TEST(Slowest, GraphAndPlotOfTheSearch) {
 // Under a cost that does not vary, the same seed and evaluations give the same report and
 // instance for any --jobs.
 TEST(Slowest, InstructionsGiveTheSameInstanceForAnyJobs) {
-  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
-#ifdef SANITIZE_BUILD
-  // A sanitized program does not run under valgrind, and slowest says it cannot measure it.
-  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
-    GTEST_SKIP() << "a sanitized program under valgrind";
+  if (const std::string why = testing_support::no_instruction_count(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
-#endif
-  std::vector<std::string> reports;
-  for (const char* jobs : {"1", "4"}) {
-    const process::child_result r = run_slowest(
-        {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--alphabet", "abc",
-         "--cost", "instructions", "--evaluations", "24", "--jobs", jobs, "--quiet"});
-    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-    EXPECT_NE(r.out.kept.find("counted by "), std::string::npos) << r.out.kept;
-    reports.push_back(r.out.kept);
-  }
+  const std::vector<std::string> reports = testing_support::reports_for_jobs(
+      {"--family", "word", "--programs", "preorder_greedy", "--n", "12", "--alphabet", "abc",
+       "--cost", "instructions", "--evaluations", "24", "--quiet"},
+      "counted by ");
 #ifndef SANITIZE_BUILD  // (a sanitized program's start is most of its cost, and is not the same
                         // from run to run)
   EXPECT_EQ(reports[0], reports[1]);

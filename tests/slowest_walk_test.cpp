@@ -259,21 +259,13 @@ TEST(SlowestWalk, AShapesWorstCaseIsNoFasterThanTheShapes) {
 // Under a count, the whole walk (every size's costs and instance, the fits) is the same for any
 // --jobs.
 TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
-  if (process::find_in_path("valgrind").empty()) GTEST_SKIP() << "no valgrind";
-#ifdef SANITIZE_BUILD
-  if (meter::meter(meter::cost::instructions).counting() == meter::counter::valgrind) {
-    GTEST_SKIP() << "a sanitized program is not counted under valgrind";
+  if (const std::string why = testing_support::no_instruction_count(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
-#endif
-  std::vector<std::string> reports;
-  for (const char* jobs : {"1", "4"}) {
-    const process::child_result r = run_slowest(
-        {"--family", "word", "--programs", "preorder_greedy", "--n", "12..24", "--alphabet", "abc",
-         "--cost", "instructions", "--evaluations", "12", "--jobs", jobs, "--quiet"});
-    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
-    EXPECT_NE(r.out.kept.find("\n24 "), std::string::npos) << r.out.kept;
-    reports.push_back(r.out.kept);
-  }
+  const std::vector<std::string> reports = testing_support::reports_for_jobs(
+      {"--family", "word", "--programs", "preorder_greedy", "--n", "12..24", "--alphabet", "abc",
+       "--cost", "instructions", "--evaluations", "12", "--quiet"},
+      "\n24 ");
 #ifndef SANITIZE_BUILD  // (a sanitized program's start is most of its cost, and varies)
   EXPECT_EQ(reports[0], reports[1]);
 #endif

@@ -34,13 +34,6 @@ bool instances_fit(const slowest_options& options) {
   return checking::instances_fit_in_memory(size, "slowest", "--n");
 }
 
-// Writes to standard output; false, after a message, when not all of it was taken.
-bool print(const std::string& text) {
-  if (checking::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fprintf(stderr, "slowest: cannot write the result: %s\n", std::strerror(errno));
-  return false;
-}
-
 // The files of a search that ended, or of the best so far when it was interrupted: the
 // instance, the JSON copy, the plot and the graph.
 bool write_files(const slowest_options& options, const search_result& result,
@@ -101,17 +94,17 @@ int find_slowest(const slowest_options& options, measuring::session& session) {
     judge_gain(options, comparison_of(counter), again, result,
                checking::interrupted_by.load() == 0);
   }
-  if (!print(header(options, counter))) return 2;
+  if (!print_result(header(options, counter))) return 2;
   if (result.failure) {
     std::string saved;
     const int status = report_failure(options, result, session.utf8, saved);
     const bool kept = options.save.empty() || write_output(options.save, saved);
     return kept ? status : 2;
   }
-  if (!print(result_text(options, result, session.utf8))) return 2;
+  if (!print_result(result_text(options, result, session.utf8))) return 2;
   if (checking::interrupted_by.load() != 0) {
-    print(checking::interrupted_text("slowest") + " after " + std::to_string(result.evaluations) +
-          " evaluations\n");
+    print_result(checking::interrupted_text("slowest") + " after " +
+                 std::to_string(result.evaluations) + " evaluations\n");
     // Every file, for the best so far; the drawing programs run outside the groups, which the
     // interruption has stopped.
     if (result.best_cost >= 0) write_files(options, result, counter, nullptr);

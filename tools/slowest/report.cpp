@@ -1,6 +1,8 @@
 #include "tools/slowest/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/checking/report.h"
 #include "tools/checking/shrinking.h"
@@ -157,6 +159,12 @@ int report_failure(const slowest_options& options, const search_result& result, 
   }
   if (std::fflush(stdout) != 0 || !written) return 2;
   return checking::interrupted_by.load() != 0 ? checking::interrupted_status() : 1;
+}
+
+bool print_result(const std::string& text) {
+  if (checking::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "slowest: cannot write the result: %s\n", std::strerror(errno));
+  return false;
 }
 
 }  // namespace slowest

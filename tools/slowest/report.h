@@ -12,6 +12,8 @@ namespace slowest {
 
 // The head: the program, the family and n, and what counts the cost.
 std::string header(const slowest_options& options, const meter::meter& counter);
+// Writes to standard output; false, after a message, when not all of it was taken.
+bool print_result(const std::string& text);
 // The table of the shapes and the instance found, the "found:" line and the instance (a tree of
 // up to 64 vertices drawn). `utf8`: the drawing's lines.
 std::string result_text(const slowest_options& options, const search_result& result, bool utf8);

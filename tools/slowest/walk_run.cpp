@@ -38,12 +38,6 @@ bool folder_writable(const std::string& folder) {
   return false;
 }
 
-bool print(const std::string& text) {
-  if (checking::print(text) && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fprintf(stderr, "slowest: cannot write the result: %s\n", std::strerror(errno));
-  return false;
-}
-
 // The files of the sizes done: the instance found at the largest, the JSON copy, the graph and,
 // unless interrupted, the plot.
 bool write_files(const slowest_options& options, const walk_result& walked,
@@ -104,7 +98,8 @@ int run_walk(const slowest_options& options, const checking::check_settings& set
     return 2;
   }
   const walk_summary summary = summarize_walk(options, walked);
-  if (!print(walk_header(options, counter)) || !print(walk_text(options, walked, summary, utf8))) {
+  if (!print_result(walk_header(options, counter)) ||
+      !print_result(walk_text(options, walked, summary, utf8))) {
     return 2;
   }
   if (walked.ended && walked.ended->failure) {
@@ -119,8 +114,9 @@ int run_walk(const slowest_options& options, const checking::check_settings& set
   if (interrupted) {
     const long long at =
         walked.steps.size() < sizes.size() ? sizes[walked.steps.size()] : sizes.back();
-    print(checking::interrupted_text("slowest") + " at n = " + std::to_string(at) + ", after " +
-          std::to_string(walked.steps.size()) + " of " + std::to_string(sizes.size()) + " sizes\n");
+    print_result(checking::interrupted_text("slowest") + " at n = " + std::to_string(at) +
+                 ", after " + std::to_string(walked.steps.size()) + " of " +
+                 std::to_string(sizes.size()) + " sizes\n");
     return checking::interrupted_status();
   }
   return written ? 0 : 2;
