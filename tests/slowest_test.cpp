@@ -455,7 +455,9 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
                    "--json", json});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
   EXPECT_TRUE(r.err.empty()) << r.err.kept;
+#ifndef SANITIZE_BUILD  // (a sanitized program's start outweighs the legs' work in CPU time)
   EXPECT_NE(r.out.kept.find("x the slowest shape ("), std::string::npos) << r.out.kept;
+#endif
   EXPECT_NE(r.out.kept.find("drawing:\n"), std::string::npos) << r.out.kept;
 
   slowest::slowest_options options;
