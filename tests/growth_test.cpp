@@ -305,9 +305,9 @@ TEST(GrowthReport, WithoutAFit) {
 }
 
 TEST(GrowthParts, MedianAndJsonStrings) {
-  EXPECT_EQ(growth::median({}), 0);
-  EXPECT_EQ(growth::median({3, 1, 2}), 2);
-  EXPECT_EQ(growth::median({4, 1, 3, 2}), 2.5);
+  EXPECT_EQ(fitting::median({}), 0);
+  EXPECT_EQ(fitting::median({3, 1, 2}), 2);
+  EXPECT_EQ(fitting::median({4, 1, 3, 2}), 2.5);
   EXPECT_EQ(growth::json_string("./my \"solution\"\\\n\x01"),
             "\"./my \\\"solution\\\"\\\\\\u000a\\u0001\"");
   // Well-formed UTF-8 stays; any other byte is the code point of its number.

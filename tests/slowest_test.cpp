@@ -360,35 +360,69 @@ TEST(SlowestGain, MedianIntervalTakesTheOrderStatistics) {
   }
 }
 
+// A found word "bb", luckily measured at 1.3, against the slowest shape's "aa" at 1.0.
+slowest::search_result found_against_shape() {
+  slowest::search_result result;
+  checking::instance shape;
+  shape.is_tree = false;
+  shape.word = "aa";
+  result.shapes = {{"constant", 1.0, shape}};
+  result.best = shape;
+  result.best.word = "bb";
+  result.best_cost = 1.3;
+  result.best_from = "constant";
+  result.found_by_search = true;
+  return result;
+}
+
 // A time that was the luckiest of many measurements is measured again with the slowest shape:
-// a gain that holds is claimed with its interval, one that was noise is not, and the slowest
-// shape's instance is then the one reported.
+// a gain that holds is claimed with its interval and the cost measured again, one that was
+// noise is not, and the slowest shape's instance is then the one reported.
 TEST(SlowestGain, AGainIsClaimedOnlyWhenMeasuredAgain) {
   for (const double truth : {1.0, 1.1}) {
     stub_cost cost([truth](const std::string& text) { return text == "bb\n" ? truth : 1.0; }, 0.01);
-    slowest::search_result result;
-    checking::instance shape;
-    shape.is_tree = false;
-    shape.word = "aa";
-    result.shapes = {{"constant", 1.0, shape}};
-    result.best = shape;
-    result.best.word = "bb";
-    result.best_cost = 1.3;
-    result.best_from = "constant";
-    result.found_by_search = true;
+    slowest::search_result result = found_against_shape();
     slowest::slowest_options options;
     options.cost = meter::cost::cpu;
     slowest::comparison noisy;
     noisy.noisy = true;
     ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
     ASSERT_TRUE(result.ratio);
-    EXPECT_EQ(result.ratio->runs, slowest::gain_runs);
+    EXPECT_EQ(result.ratio->runs, slowest::gain_runs * (truth > 1 ? slowest::gain_rounds : 1));
     EXPECT_EQ(result.claimed, truth > 1) << result.ratio->low;
     EXPECT_EQ(result.best.word, truth > 1 ? "bb" : "aa");
     if (truth > 1) {
       EXPECT_GT(result.ratio->low, 1.05);
+      EXPECT_NEAR(result.best_cost, 1.1, 0.011);
     }
   }
+}
+
+// Where the found instance costs as much as the shape, noise alone must almost never be taken
+// for a gain: one round of 15 pairs claims one about once in 57 tries, two rounds once in 3000.
+TEST(SlowestGain, NoiseIsAlmostNeverClaimed) {
+  stub_cost cost([](const std::string&) { return 1.0; }, 0.05);
+  slowest::slowest_options options;
+  options.cost = meter::cost::wall;
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  int claimed = 0;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    slowest::search_result result = found_against_shape();
+    ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+    claimed += result.claimed ? 1 : 0;
+  }
+  EXPECT_LE(claimed, 3);
+}
+
+// Under the hardware counter the tolerance is the spread measured, never wider.
+TEST(SlowestGain, AHardwareCountIsComparedWithinItsMeasuredSpread) {
+  const slowest::comparison moving = slowest::spread_comparison({1000, 1003, 1001});
+  EXPECT_DOUBLE_EQ(moving.tolerance, 0.003);
+  EXPECT_FALSE(moving.above(1003, 1000));
+  EXPECT_TRUE(moving.above(1004, 1000));
+  const slowest::comparison still = slowest::spread_comparison({5e8, 5e8, 5e8});
+  EXPECT_TRUE(still.above(5e8 + 1, 5e8));
 }
 
 // A generator's text as the search holds it: the tree's parents and K, or the word alone.

@@ -256,6 +256,32 @@ TEST(SlowestWalk, AShapesWorstCaseIsNoFasterThanTheShapes) {
   }
 }
 
+// A program whose time cannot depend on the instance: under noisy costs and peak memory, every
+// size's instance is its slowest shape's, since a seeming gain measured again is noise.
+TEST(SlowestWalk, NoiseIsNoInstanceBeyondTheShapes) {
+  const std::string idle = process::find_in_path("true");
+  ASSERT_FALSE(idle.empty());
+  for (const char* cost : {"cpu", "wall", "memory"}) {
+    temp_folder folder;
+    const process::child_result r = run_slowest(
+        {"--family", "word", "--programs", idle, "--n", "20..80", "--cost", cost, "--evaluations",
+         "40", "--jobs", "4", "--quiet", "--save-instances", folder.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err.kept;
+    for (const long long n : {20, 40, 80}) {
+      slowest::slowest_options options;
+      options.trees = false;
+      options.n = n;
+      options.shapes = {"random", "rising", "falling", "constant"};
+      const slowest::starts from = slowest::make_starts(options, nullptr);
+      const std::string kept = folder.read("found-n" + std::to_string(n) + ".txt");
+      EXPECT_TRUE(std::any_of(from.points.begin(), from.points.end(),
+                              [&](const slowest::start& s) { return s.made.text() == kept; }))
+          << cost << ", n = " << n << ": " << kept << "\n"
+          << r.out.kept;
+    }
+  }
+}
+
 // Under a count, the whole walk (every size's costs and instance, the fits) is the same for any
 // --jobs.
 TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
@@ -277,10 +303,10 @@ TEST(SlowestWalk, InstructionsGiveTheSameWalkForAnyJobs) {
 TEST(SlowestWalk, InterruptionKeepsTheSizesDone) {
   temp_folder folder;
   temp_file pids;
-  temp_file count;
   temp_file out;
-  const script hang("echo >> " + count.path() + "\nif [ $(wc -l < " + count.path() +
-                    ") -ge 25 ]; then echo $$ >> " + pids.path() + "; sleep 100; fi\nexec " +
+  // Hangs on the first instance of the second size, however many runs the first took.
+  const script hang("input=$(cat)\nif [ \"${input%% *}\" -ge 20 ]; then echo $$ >> " + pids.path() +
+                    "; sleep 100; fi\nprintf '%s\\n' \"$input\" | exec " +
                     program_path("tree_count_pairs") + "\n");
   const pid_t slowest = testing_support::start_with_output({program_path("slowest"),
                                                             "--family",

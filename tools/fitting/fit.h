@@ -50,6 +50,9 @@ struct fit {
   double cost_at(double n) const;
 };
 
+// The median of the values (the mean of the middle two of an even count); 0 for none.
+double median(std::vector<double> values);
+
 // The fit over the samples whose cost exceeds `floor`; nothing when fewer than fitted_points
 // of them do, or when they do not span two sizes. It is exponential when the last two points
 // above the floor are steeper than steepest_power, and either at least exponential_points are

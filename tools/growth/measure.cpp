@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-namespace growth {
+#include "tools/fitting/fit.h"
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+namespace growth {
 
 measured figures_of(const std::vector<run_figures>& runs) {
   measured figures;
@@ -21,9 +16,9 @@ measured figures_of(const std::vector<run_figures>& runs) {
     wall.push_back(run.wall_seconds);
     figures.peak_kib = std::max(figures.peak_kib, run.peak_kib);
   }
-  figures.cost = median(figures.costs);
-  figures.seconds = median(seconds);
-  figures.wall_seconds = median(wall);
+  figures.cost = fitting::median(figures.costs);
+  figures.seconds = fitting::median(seconds);
+  figures.wall_seconds = fitting::median(wall);
   return figures;
 }
 
@@ -109,7 +104,7 @@ double reader_cost(const meter::meter& meter, const std::string& text, long long
     if (r.exit_code != 0 || meter.value(r) < 0) return 0;
     costs.push_back(meter.value(r));
   }
-  return median(costs);
+  return fitting::median(costs);
 }
 
 std::vector<double> start_up_costs(const checking::check_settings& settings,

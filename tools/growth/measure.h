@@ -52,9 +52,6 @@ point_result measure_point(const checking::check_settings& settings, const meter
                            std::vector<std::size_t> running, const std::string& text,
                            long long runs, long long tag);
 
-// The median of the values (the mean of the middle two of an even count); 0 for none.
-double median(std::vector<double> values);
-
 // The median cost of a program that reads the instance and exits (cat, to /dev/null), over
 // `runs` runs; 0 when there is no cat on the PATH.
 double reader_cost(const meter::meter& meter, const std::string& text, long long runs,

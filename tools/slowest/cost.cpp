@@ -5,17 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/fitting/fit.h"
 #include "tools/text/text.h"
 
 namespace slowest {
 namespace {
-
-double median_of(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Elapsed seconds that a run under valgrind may take: it runs a program many times slower than
 // the program runs alone, which the check has limited already.
@@ -25,7 +19,7 @@ double counted_timeout(double timeout) {
 
 // Peak memory moves by some pages from run to run: gains within this many KiB are ties.
 constexpr double memory_slack_kib = 256;
-// The hardware counter moves by some hundred instructions from run to run.
+// The hardware counter moves by some hundred instructions from run to run, until measured.
 constexpr double hardware_tolerance = 1e-4;
 
 }  // namespace
@@ -73,6 +67,14 @@ comparison comparison_of(const meter::meter& counter) {
   c.noisy = noisy(counter.what());
   if (counter.what() == meter::cost::memory) c.slack = memory_slack_kib;
   if (counter.counting() == meter::counter::hardware) c.tolerance = hardware_tolerance;
+  return c;
+}
+
+comparison spread_comparison(const std::vector<double>& counts) {
+  comparison c;
+  if (counts.empty()) return c;
+  const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+  if (*least > 0) c.tolerance = (*most - *least) / *least;
   return c;
 }
 
@@ -175,14 +177,14 @@ evaluation evaluator::evaluate(const std::string& text, long long tag) {
     runs = options_.runs;
   }
   if (!sample(text, runs, result, tag)) return result;
-  result.cost = median_of(result.samples);
+  result.cost = fitting::median(result.samples);
   return result;
 }
 
 void evaluator::measure_again(const std::string& text, long long runs, evaluation& into,
                               long long tag) {
   into.samples.clear();
-  if (sample(text, runs, into, tag)) into.cost = median_of(into.samples);
+  if (sample(text, runs, into, tag)) into.cost = fitting::median(into.samples);
 }
 
 bool evaluator::sample(const std::string& text, long long runs, evaluation& into, long long tag) {

@@ -54,9 +54,15 @@ struct comparison {
 };
 
 // The comparison of `counter`'s costs: valgrind's count is the same from run to run and every
-// gain counts; the hardware counter's moves by some hundred instructions; peak memory by some
-// pages.
+// gain counts; peak memory moves by some pages. The hardware counter's count moves by some
+// hundred instructions: its tolerance is measured (spread_comparison), 1e-4 until then.
 comparison comparison_of(const meter::meter& counter);
+
+// Runs of one instance counted again under the hardware counter, to measure its spread.
+inline constexpr long long spread_runs = 7;
+// The comparison of counts of one instance that move from run to run: within their relative
+// spread, (largest - smallest) / smallest; exact when they do not move.
+comparison spread_comparison(const std::vector<double>& counts);
 
 // The cost of an instance, as the search asks for it; the search's own tests give it costs of
 // their own, without processes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/fitting/fit.h"
 #include "tools/slowest/report.h"
 
 namespace slowest {
@@ -48,6 +49,42 @@ ratio_interval median_interval(std::vector<double> ratios) {
   return r;
 }
 
+paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
+                                const std::string& candidate, const std::string& against,
+                                double against_cost, long long tag) {
+  paired_verdict verdict;
+  std::vector<double> ratios;
+  std::vector<double> costs;
+  for (int round = 0; round < gain_rounds; ++round) {
+    std::vector<double> own;
+    for (long long pair = 0; pair < gain_runs; ++pair) {
+      evaluation a;
+      evaluation b;
+      const bool candidate_first = pair % 2 == 0;
+      cost.measure_again(candidate_first ? candidate : against, 1, candidate_first ? a : b, tag++);
+      cost.measure_again(candidate_first ? against : candidate, 1, candidate_first ? b : a, tag++);
+      if (a.what != evaluation::outcome::measured || b.what != evaluation::outcome::measured ||
+          a.samples.empty() || b.samples.empty()) {
+        return verdict;
+      }
+      costs.push_back(a.cost);
+      if (b.cost > 0) own.push_back(a.cost / b.cost);
+    }
+    ratios.insert(ratios.end(), own.begin(), own.end());
+    verdict.ratio = median_interval(ratios);
+    // The round's low end must lie above 1, and beyond the counter's spread (pages of memory).
+    const ratio_interval alone = median_interval(own);
+    if (own.empty() || alone.low <= 1 || !compared.above(alone.low * against_cost, against_cost)) {
+      verdict.measured = true;
+      return verdict;
+    }
+  }
+  verdict.measured = true;
+  verdict.above = true;
+  verdict.cost = fitting::median(costs);
+  return verdict;
+}
+
 bool judge_gain(const slowest_options& options, const comparison& compared, instance_cost& cost,
                 search_result& result, bool may_measure) {
   const int worst = slowest_shape(result);
@@ -68,32 +105,19 @@ bool judge_gain(const slowest_options& options, const comparison& compared, inst
     claim_nothing(result, worst);
     return false;
   }
-  // In turn, the order swapped each round, so that a drift of the machine falls on both alike.
-  const std::string found = result.best.text();
-  const std::string shape = result.shapes[static_cast<std::size_t>(worst)].made.text();
-  std::vector<double> ratios;
-  long long tag = 1LL << 40;
-  for (long long round = 0; round < gain_runs; ++round) {
-    evaluation a;
-    evaluation b;
-    const bool found_first = round % 2 == 0;
-    cost.measure_again(found_first ? found : shape, 1, found_first ? a : b, tag++);
-    cost.measure_again(found_first ? shape : found, 1, found_first ? b : a, tag++);
-    if (a.what != evaluation::outcome::measured || b.what != evaluation::outcome::measured ||
-        a.samples.empty() || b.samples.empty()) {
-      claim_nothing(result, worst);
-      return false;
-    }
-    if (b.cost > 0) ratios.push_back(a.cost / b.cost);
-  }
-  result.ratio = median_interval(ratios);
-  // The interval's low end must lie above 1, and beyond the counter's spread (pages of memory).
-  const double shape_cost = result.shapes[static_cast<std::size_t>(worst)].cost;
-  if (ratios.empty() || result.ratio->low <= 1 ||
-      !compared.above(result.ratio->low * shape_cost, shape_cost)) {
+  const shape_cost& shape = result.shapes[static_cast<std::size_t>(worst)];
+  const paired_verdict verdict = measure_in_pairs(cost, compared, result.best.text(),
+                                                  shape.made.text(), shape.cost, 1LL << 40);
+  if (!verdict.measured) {
     claim_nothing(result, worst);
-  } else {
+    return false;
+  }
+  result.ratio = verdict.ratio;
+  if (verdict.above) {
     result.claimed = true;
+    result.best_cost = verdict.cost;
+  } else {
+    claim_nothing(result, worst);
   }
   return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Whether the instance found costs more than the slowest shape. A count is compared as the search
 // compares it. A time or peak memory is measured again: the instance found and the slowest shape
-// in turn, the same number of runs each, and the ratio of each pair of runs taken; the gain is
-// claimed only when the interval of the median ratio lies above 1. A search that claims nothing
-// reports the slowest shape's instance, so that the found line, the instance printed, saved and
-// written to --json are one.
+// in turn, the same number of runs each, and the ratio of each pair of runs taken. A gain is
+// claimed only when two rounds of pairs, each measured afresh, both give an interval of the median
+// ratio above 1: one round alone claims a gain that is noise about once in 60 tries, two rounds
+// about once in 3000. A search that claims nothing reports the slowest shape's instance, so that
+// the found line, the instance printed, saved and written to --json are one.
 
+#include <string>
 #include <vector>
 
 #include "tools/slowest/cost.h"
@@ -13,16 +15,34 @@
 
 namespace slowest {
 
-// Pairs of runs measured to judge a gain of a time or peak memory.
+// Pairs of runs in a round measured to judge a gain of a time or peak memory.
 inline constexpr long long gain_runs = 15;
+// Rounds that must each show the gain; the second is measured only when the first shows it.
+inline constexpr int gain_rounds = 2;
 
 // The median of the ratios and its distribution-free interval: the order statistics of the
 // ratios that hold the median with a chance of 95% or more.
 ratio_interval median_interval(std::vector<double> ratios);
 
-// Sets result.claimed (and under a cost measured again, result.ratio); a search that claims
-// nothing gets the slowest shape's instance as its best. False when measuring again was cancelled
-// or failed, or not `may_measure`; the result then claims nothing.
+// What measuring two instances again in pairs showed.
+struct paired_verdict {
+  bool measured = false;  // false when a run was cancelled or failed
+  bool above = false;     // every round's interval lies above 1, and beyond the counter's spread
+  ratio_interval ratio;   // over every pair measured
+  double cost = 0;        // the median of the costlier candidate's runs
+};
+
+// Measures `candidate` and `against` (whose cost is `against_cost`) in turn, the order swapped
+// each pair, so that a drift of the machine falls on both alike; children are registered under
+// tags from `tag` on.
+paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
+                                const std::string& candidate, const std::string& against,
+                                double against_cost, long long tag);
+
+// Sets result.claimed (and under a cost measured again, result.ratio, and the best's cost to the
+// median of its runs measured again); a search that claims nothing gets the slowest shape's
+// instance as its best. False when measuring again was cancelled or failed, or not
+// `may_measure`; the result then claims nothing.
 bool judge_gain(const slowest_options& options, const comparison& compared, instance_cost& cost,
                 search_result& result, bool may_measure);
 

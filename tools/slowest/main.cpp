@@ -91,8 +91,7 @@ int find_slowest(const slowest_options& options, measuring::session& session) {
   if (!result.failure) {
     // A gain is claimed only when measured so; when interrupted, a time is not measured again.
     evaluator again(options, session.settings, counter);
-    judge_gain(options, comparison_of(counter), again, result,
-               checking::interrupted_by.load() == 0);
+    judge_gain(options, result.compared, again, result, checking::interrupted_by.load() == 0);
   }
   if (!print_result(header(options, counter))) return 2;
   if (result.failure) {

@@ -289,14 +289,23 @@ search_result search(const slowest_options& options, const checking::check_setti
     owned.push_back(std::make_unique<evaluator>(options, settings, counter));
     costs.push_back(owned.back().get());
   }
-  return search(options, comparison_of(counter), costs, from, progress);
+  comparison compared = comparison_of(counter);
+  if (counter.counting() == meter::counter::hardware && !from.points.empty()) {
+    // The tolerance is the spread of the first start's count, measured.
+    evaluation spread;
+    costs[0]->measure_again(from.points[0].made.text(), spread_runs, spread, 0);
+    if (spread.what == evaluation::outcome::measured) compared = spread_comparison(spread.samples);
+  }
+  return search(options, compared, costs, from, progress);
 }
 
 search_result search(const slowest_options& options, const comparison& compared,
                      const std::vector<instance_cost*>& costs, const starts& from,
                      const progress_callback& progress) {
   searcher s(options, compared, costs, from, progress);
-  return s.run();
+  search_result result = s.run();
+  result.compared = compared;
+  return result;
 }
 
 }  // namespace slowest

@@ -53,6 +53,7 @@ struct search_result {
   // slowest shape's when measured again.
   bool claimed = false;
   std::optional<ratio_interval> ratio;
+  comparison compared;  // how the search compared costs, which the gain is judged by
   long long evaluations = 0;
   std::vector<history_point> history;
   std::optional<evaluation> failure;  // the first failure, in the order of the search

@@ -1,6 +1,7 @@
 #include "tools/slowest/walk.h"
 
 #include "tools/checking/signals.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/growers.h"
 #include "tools/slowest/mutation.h"
 
@@ -22,7 +23,9 @@ double start_up_cost(const slowest_options& options, const checking::check_setti
 // After the walk, the pattern found at each size carried down: the instance found at the size
 // above, cut to this size, replaces this size's when it costs more. Then every size shows the
 // costliest pattern known at it, and the fit of the found costs follows one pattern rather than
-// searches that found more at the larger sizes. False after setting `walked.ended` on a failure.
+// searches that found more at the larger sizes. A time or peak memory that seems higher is
+// measured again in pairs, as a gain over the shapes is. False after setting `walked.ended` on
+// a failure.
 bool carry_down(const slowest_options& options, const checking::check_settings& settings,
                 const meter::meter& counter, walk_result& walked) {
   for (std::size_t i = walked.steps.size(); i-- > 1;) {
@@ -47,7 +50,15 @@ bool carry_down(const slowest_options& options, const checking::check_settings& 
       walked.ended_options = at;
       return false;
     }
-    if (e.what != evaluation::outcome::measured || e.cost <= below.best_cost) continue;
+    if (e.what != evaluation::outcome::measured || !below.compared.above(e.cost, below.best_cost))
+      continue;
+    if (options.cost != meter::cost::instructions) {
+      const paired_verdict verdict =
+          measure_in_pairs(own, below.compared, text, below.best.text(), below.best_cost,
+                           4000000 + 100 * static_cast<long long>(i));
+      if (!verdict.above) continue;
+      e.cost = verdict.cost;
+    }
     below.best = std::move(made);
     below.best_cost = e.cost;
     below.best_from = "cut from n=" + std::to_string(above.n);
@@ -113,8 +124,16 @@ walk_result walk(const slowest_options& options, const std::vector<long long>& s
       walked.ended_options = at;
       return walked;
     }
-    walked.steps.push_back(
-        {n, found.shapes, found.best, found.best_cost, found.best_from, found.evaluations});
+    // The size's instance is the found one only when it costs more than the shapes, measured
+    // again as a single search's gain is; else the slowest shape's.
+    evaluator again(at, settings, counter);
+    if (!judge_gain(at, found.compared, again, found, true) &&
+        checking::interrupted_by.load() != 0) {
+      walked.cancelled = true;
+      return walked;
+    }
+    walked.steps.push_back({n, found.shapes, found.best, found.best_cost, found.best_from,
+                            found.evaluations, found.compared});
     each(n, &walked.steps.back());
   }
   carry_down(options, settings, counter, walked);

@@ -20,6 +20,7 @@ struct walk_step {
   double best_cost = 0;
   std::string best_from;  // the start it descends from: a shape, or "grown from n=100 (widen)"
   long long evaluations = 0;
+  comparison compared;  // how its search compared costs
 };
 
 struct walk_result {
