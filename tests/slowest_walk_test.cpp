@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -257,7 +258,8 @@ TEST(SlowestWalk, AShapesWorstCaseIsNoFasterThanTheShapes) {
 }
 
 // A program whose time cannot depend on the instance: under noisy costs and peak memory, every
-// size's instance is its slowest shape's, since a seeming gain measured again is noise.
+// size's instance is its slowest shape's, since a seeming gain measured again is noise. The
+// folder of --save-instances is made when it is missing.
 TEST(SlowestWalk, NoiseIsNoInstanceBeyondTheShapes) {
   const std::string idle = process::find_in_path("true");
   ASSERT_FALSE(idle.empty());
@@ -265,7 +267,7 @@ TEST(SlowestWalk, NoiseIsNoInstanceBeyondTheShapes) {
     temp_folder folder;
     const process::child_result r = run_slowest(
         {"--family", "word", "--programs", idle, "--n", "20..80", "--cost", cost, "--evaluations",
-         "40", "--jobs", "4", "--quiet", "--save-instances", folder.path()});
+         "40", "--jobs", "4", "--quiet", "--save-instances", folder.path() + "/made"});
     ASSERT_EQ(r.exit_code, 0) << r.err.kept;
     for (const long long n : {20, 40, 80}) {
       slowest::slowest_options options;
@@ -273,12 +275,13 @@ TEST(SlowestWalk, NoiseIsNoInstanceBeyondTheShapes) {
       options.n = n;
       options.shapes = {"random", "rising", "falling", "constant"};
       const slowest::starts from = slowest::make_starts(options, nullptr);
-      const std::string kept = folder.read("found-n" + std::to_string(n) + ".txt");
+      const std::string kept = folder.read("made/found-n" + std::to_string(n) + ".txt");
       EXPECT_TRUE(std::any_of(from.points.begin(), from.points.end(),
                               [&](const slowest::start& s) { return s.made.text() == kept; }))
           << cost << ", n = " << n << ": " << kept << "\n"
           << r.out.kept;
     }
+    std::filesystem::remove_all(folder.path() + "/made");
   }
 }
 
@@ -428,7 +431,7 @@ TEST(SlowestWalk, WalkOptionsNeedAWalk) {
       {{"--n", "50", "--save-instances", "/tmp"}, "slowest: --save-instances applies to a walk"},
       {{"--n", "50..100", "--limit", "1", "--cost", "instructions"}, "slowest: --limit is a time"},
       {{"--n", "50..100", "--save-instances", "/nonexistent/folder"},
-       "slowest: --save-instances: cannot write into /nonexistent/folder"},
+       "slowest: --save-instances /nonexistent/folder: No such file or directory"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--family", "tree", "--programs", "tree_count_pairs", "--quiet"};

@@ -1,10 +1,13 @@
 #include "tools/checking/output_paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace checking {
 namespace {
@@ -67,6 +70,21 @@ bool paths_distinct(const std::vector<std::pair<std::string, std::string>>& outp
     }
   }
   return true;
+}
+
+bool folder_for_files(const std::string& folder, const char* program, const char* option) {
+  struct stat info {};
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0) error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return true;
+  std::fprintf(stderr, "%s: %s %s: %s\n", program, option, folder.c_str(), std::strerror(error));
+  return false;
 }
 
 }  // namespace checking

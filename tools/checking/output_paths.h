@@ -18,4 +18,8 @@ bool same_file(const std::string& a, const std::string& b);
 bool paths_distinct(const std::vector<std::pair<std::string, std::string>>& outputs,
                     const char* program);
 
+// Makes `folder` when it is missing (its parent must be there); false, after "PROGRAM: OPTION
+// FOLDER: why" on standard error, when it cannot be made, is not a folder, or takes no new files.
+bool folder_for_files(const std::string& folder, const char* program, const char* option);
+
 }  // namespace checking

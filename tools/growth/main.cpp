@@ -10,7 +10,6 @@
 // shape. The exponent of each program on each shape is the least-squares slope of log cost
 // against log n over its points above a noise floor.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,23 +42,6 @@ bool instances_fit(const growth_options& options) {
   sizes.family.word.length = options.sizes;
   sizes.jobs = options.jobs;
   return checking::instances_fit_in_memory(sizes, "growth", "--n");
-}
-
-// Makes the folder of --save-instances when it is missing; false after a message when it cannot
-// be made or written.
-bool check_folder(const std::string& folder) {
-  struct stat info {};
-  int error = 0;
-  if (stat(folder.c_str(), &info) != 0) {
-    if (errno != ENOENT || mkdir(folder.c_str(), 0777) != 0) error = errno;
-  } else if (!S_ISDIR(info.st_mode)) {
-    error = ENOTDIR;
-  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = errno;
-  }
-  if (error == 0) return true;
-  std::fprintf(stderr, "growth: --save-instances %s: %s\n", folder.c_str(), std::strerror(error));
-  return false;
 }
 
 // Where the instances went, and the instance_gen command of each shape that writes them again.
@@ -139,7 +121,8 @@ bool up_front(const growth_options& options) {
         {"--save", options.save}}) {
     if (!path.empty() && !check_writable(option, path)) return false;
   }
-  return options.save_instances.empty() || check_folder(options.save_instances);
+  return options.save_instances.empty() ||
+         checking::folder_for_files(options.save_instances, "growth", "--save-instances");
 }
 
 // From here on children run: an interruption ends them, and growth reports what it measured.

@@ -1,13 +1,9 @@
 #include "tools/slowest/walk_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
+#include "tools/checking/output_paths.h"
 #include "tools/checking/report.h"
 #include "tools/checking/signals.h"
 #include "tools/growth/ladder.h"
@@ -20,23 +16,6 @@
 
 namespace slowest {
 namespace {
-
-// False, after a message, when --save-instances is not a folder that takes new files.
-bool folder_writable(const std::string& folder) {
-  struct stat info {};
-  int error = 0;
-  if (stat(folder.c_str(), &info) != 0) {
-    error = errno;
-  } else if (!S_ISDIR(info.st_mode)) {
-    error = ENOTDIR;
-  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = errno;
-  }
-  if (error == 0) return true;
-  std::fprintf(stderr, "slowest: --save-instances: cannot write into %s: %s\n", folder.c_str(),
-               std::strerror(error));
-  return false;
-}
 
 // The files of the sizes done: the instance found at the largest, the JSON copy, the graph and,
 // unless interrupted, the plot.
@@ -65,7 +44,9 @@ bool write_files(const slowest_options& options, const walk_result& walked,
 
 int run_walk(const slowest_options& options, const checking::check_settings& settings,
              const meter::meter& counter, process::child_groups& groups, bool utf8) {
-  if (!options.save_instances.empty() && !folder_writable(options.save_instances)) return 2;
+  if (!options.save_instances.empty() &&
+      !checking::folder_for_files(options.save_instances, "slowest", "--save-instances"))
+    return 2;
   const std::vector<long long> sizes = growth::ladder(options.sizes, options.steps);
   std::optional<progress_line> progress;
   bool saved = true;
