@@ -1,10 +1,15 @@
 // The options that growth and slowest share: each usage error of them is the same line from
-// both tools, but for the name of the tool, with status 2 and nothing on standard output.
+// both tools, but for the name of the tool, with status 2 and nothing on standard output. And
+// what both do under a memory limit.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/crosscheck_support.h"
@@ -63,5 +68,41 @@ TEST(Measuring, SharedOptionsAreRefusedAlikeByBothTools) {
     }
   }
 }
+
+// Under an address-space limit that leaves no room for the stacks of every job, each tool (and
+// crosscheck, whose pool shares the rule) measures on the threads that start, and an
+// interruption still ends it with the status of the signal.
+#ifndef SANITIZE_BUILD  // (the address sanitizer's shadow memory does not fit under a limit)
+TEST(Measuring, AMemoryLimitThatLeavesRoomForFewerJobs) {
+  const std::string limit = "ulimit -v 30000; exec ";
+  const std::string pairs = testing_support::program_path("tree_count_pairs");
+  const std::string tree = " --family tree --jobs 8 --quiet --programs " + pairs;
+  for (const std::string& command :
+       {testing_support::program_path("growth") + tree + " --n 10..40 --runs 1",
+        testing_support::program_path("slowest") + tree + " --n 20 --runs 1 --evaluations 40",
+        testing_support::program_path("crosscheck") + tree + "," +
+            testing_support::program_path("tree_count_brute") + " --n 1..8 --runs 100"}) {
+    const process::child_result r =
+        testing_support::run_guarded("/bin/sh", {"-c", limit + command});
+    EXPECT_EQ(r.exit_code, 0) << command << "\n" << r.err.kept;
+    EXPECT_EQ(r.err.kept, "") << command;
+  }
+  const testing_support::script slow("sleep 0.2\nexec " +
+                                     testing_support::program_path("tree_count_pairs") + "\n");
+  testing_support::temp_file out;
+  const pid_t tool = testing_support::start_with_output(
+      {"/bin/sh", "-c",
+       limit + testing_support::program_path("slowest") + " --family tree --programs " +
+           slow.path() + " --n 20 --jobs 8 --runs 1 --evaluations 1000 --quiet"},
+      out.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(tool, SIGTERM);
+  const int status = testing_support::wait_bounded(tool, 30);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_NE(out.read().find("slowest: interrupted by SIGTERM after "), std::string::npos)
+      << out.read();
+}
+#endif
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <thread>
+
+#include "tools/checking/threads.h"
 
 namespace checking {
 namespace {
@@ -45,7 +46,7 @@ void watch_interruptions(process::child_groups& groups) {
   const sigset_t watched = interrupting_signals(false);
   const sigset_t ignored = interrupting_signals(true);
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);
-  std::thread([&groups, watched, ignored] {
+  const bool watching = start_small_thread([&groups, watched, ignored] {
     for (;;) {
       siginfo_t info{};
       const int signal_number = sigwaitinfo(&watched, &info);
@@ -57,7 +58,9 @@ void watch_interruptions(process::child_groups& groups) {
       groups.stop_all();
       return;
     }
-  }).detach();
+  });
+  // Without a thread to take them, the signals keep their own actions.
+  if (!watching) pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
 }
 
 std::string interruption() {

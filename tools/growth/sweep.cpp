@@ -4,8 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
 
+#include "tools/checking/threads.h"
 #include "tools/growth/ladder.h"
 
 namespace growth {
@@ -140,10 +140,7 @@ sweep_result sweep(const growth_options& options, const std::vector<long long>& 
   };
   const auto jobs =
       static_cast<std::size_t>(std::min<long long>(options.jobs, static_cast<long long>(shapes)));
-  std::vector<std::thread> workers;
-  for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back(worker);
-  worker();
-  for (std::thread& t : workers) t.join();
+  checking::run_on_threads(jobs, [&worker](std::size_t) { worker(); });
   if (out_of_memory) std::rethrow_exception(out_of_memory);
   for (const std::vector<point>& shape : by_shape) {
     result.points.insert(result.points.end(), shape.begin(), shape.end());

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
+#include "tools/checking/threads.h"
 #include "tools/sampling/sampling.h"
 #include "tools/slowest/mutation.h"
 
@@ -47,11 +47,8 @@ void measure_all(std::vector<candidate>& batch, const std::vector<instance_cost*
       }
     }
   };
-  const std::size_t threads = std::min(costs.size(), batch.size());
-  std::vector<std::thread> running;
-  for (std::size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*costs[t]));
-  if (threads > 0) work(*costs[0]);
-  for (std::thread& t : running) t.join();
+  checking::run_on_threads(std::min(costs.size(), batch.size()),
+                           [&](std::size_t t) { work(*costs[t]); });
 }
 
 // The bytes a mutated word may take: the alphabet, or with a generator the bytes of its words.
