@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tools/sampling/sampling.h"
+
 namespace slowest {
 namespace {
 
@@ -235,7 +237,7 @@ bool hang_leaves_on_path(parent_list& parents, const preorder& tree, std::mt1993
     }
   }
   if (leaves.empty()) return false;
-  std::shuffle(leaves.begin(), leaves.end(), rng);
+  sampling::shuffle(leaves.begin(), leaves.end(), rng);
   bool changed = false;
   for (std::size_t i = 0; i < chain.size() && i < leaves.size(); ++i) {
     changed = changed || parent_of(parents, leaves[i]) != chain[i];
