@@ -9,8 +9,9 @@
 # children and nine times that in those with three; the binary shape a local maximum at a
 # third of the maximum, the full ternary tree). Every method and seed is a process of its own,
 # JOBS at once (default 6). Prints per program and budget the median best cost of each method
-# over the seeds, and the cost of the true maximum. METHODS (default "slowest random bytes
-# climber") runs only some: the others' results are then those of the last run that made them.
+# over the seeds whose results are there, and the cost of the true maximum. METHODS (default
+# "slowest random bytes climber") runs only some, the others' results being those of the last run
+# that made them (METHODS=" " runs none and prints the table of the results there).
 # Usage: [BUDGETS="B ..."] [SEEDS="S ..."] [JOBS=N] [METHODS="M ..."] bench/slowest_peers.sh [BUILD-DIR]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$@"

@@ -1,8 +1,8 @@
 // A planted slow program on trees whose costliest shape sits on a local maximum: work
 // t^3 + 9 h^3 (times 512 loop steps), where t and h count the vertices with exactly two and
-// exactly three children. At n = 40 the binary shape has t = 19, h = 0, a third of the maximum,
-// and moving any one vertex of it loses more than it gains; the maximum is the full ternary tree
-// (h = 13), which no shape has. Prints t and h.
+// exactly three children. At n = 40 the binary shape, the costliest shape, has t = 19, h = 0,
+// a third of the maximum, and no one vertex moved from it gains; the maximum is the full ternary
+// tree (h = 13), which no shape has. Prints t and h.
 #include <cstdio>
 #include <vector>
 
