@@ -9,11 +9,11 @@
 // takes the whole batch while it climbs or drifts, and while it has gone without a gain that
 // matters (a ten-thousandth: a byte more read is not one) for at most twice as long as its gains
 // took; then it gives a place a batch up to the others, and when down to one it starts again:
-// from the best instance when it was elsewhere, else from the costliest start it has not
-// stalled on. The others keep several basins: the costliest instances overall, and each start's
-// costliest descendant (its line), which is mutated however much costlier the other lines are.
-// Only gains that matter raise the weights by which the kinds of mutation are drawn. No instance
-// is measured twice: the costs measured are kept by the instance's bytes.
+// from the costliest of the best's line when it climbed another, else from the costliest start
+// it has not stalled on. The others keep several basins: the costliest instances overall, and each
+// start's costliest descendant (its line), which is mutated however much costlier the other lines
+// are. Only gains that matter raise the weights by which the kinds of mutation are drawn. No
+// instance is measured twice: the costs measured are kept by the instance's bytes.
 
 #include <functional>
 #include <optional>
