@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/planted/models.h"
 #include "tests/crosscheck_support.h"
 #include "tests/process.h"
 #include "tests/slowest_support.h"
@@ -242,28 +243,6 @@ TEST(SlowestSearch, KeepsTheBasinOfEachStart) {
   EXPECT_GE(result.best_cost, 256) << result.best.word;
 }
 
-// The costliest chain along which every vertex has a leaf child: its length.
-double leafy_chain(const instances::parent_list& parents) {
-  const std::size_t n = parents.size() + 1;
-  std::vector<int> children(n + 1, 0);
-  for (const int p : parents) ++children[static_cast<std::size_t>(p)];
-  std::vector<bool> leafy(n + 1, false);
-  for (std::size_t i = 0; i < parents.size(); ++i) {
-    if (children[i + 2] == 0) leafy[static_cast<std::size_t>(parents[i])] = true;
-  }
-  // Vertices in increasing number need not come after their parents: follow each up.
-  double longest = 0;
-  for (std::size_t v = 1; v <= n; ++v) {
-    double length = 0;
-    for (std::size_t u = v; leafy[u]; u = static_cast<std::size_t>(parents[u - 2])) {
-      ++length;
-      if (u == 1) break;
-    }
-    longest = std::max(longest, length);
-  }
-  return longest;
-}
-
 // The longest block of a word repeated right after itself.
 double longest_square(const std::string& w) {
   for (std::size_t half = w.size() / 2; half > 0; --half) {
@@ -292,7 +271,9 @@ TEST(SlowestSearch, ReachesStructuresNoStartHas) {
        [](const checking::instance& i) { return static_cast<double>(leg_pairs(i.tree.parents)); },
        171},
       {"leafy chain", true, instances::tree_shape::path,
-       [](const checking::instance& i) { return std::pow(2.0, leafy_chain(i.tree.parents)); },
+       [](const checking::instance& i) {
+         return std::pow(2.0, planted::leafy_chain(i.tree.parents).longest);
+       },
        1024},
       {"square", false, instances::tree_shape::random,
        [](const checking::instance& i) { return longest_square(i.word); }, 55},
@@ -326,6 +307,60 @@ TEST(SlowestSearch, ReachesStructuresNoStartHas) {
     }
     std::sort(reached.begin(), reached.end());
     EXPECT_GE(reached[4], r.reached) << r.name;
+  }
+}
+
+// On models of what valgrind counts for the planted programs, started from every shape and the
+// random starts, the median of five seeds: the longest leafy chain reached in 2000 evaluations
+// under a count in which every byte read is a gain (where the population filled with trees that
+// only read longer, and stopped at 16, against 20 for a hill climber); and the vertices of
+// two and three children reached in 300 under a count whose costliest shape, the binary tree,
+// is a local maximum (where every candidate stayed in its basin, t^3 + 9 h^3 = 6859).
+TEST(SlowestSearch, LeavesWhereAPlainHillClimberLeaves) {
+  struct row {
+    const char* name;
+    long long evaluations;
+    std::function<double(const checking::instance&)> count;
+    std::function<double(const checking::instance&)> reached;
+    double least;
+  };
+  const std::vector<row> rows = {
+      {"leafy chain", 2000,
+       [](const checking::instance& i) {
+         return planted::leafy_chain_count(i.text().size(), planted::leafy_chain(i.tree.parents));
+       },
+       [](const checking::instance& i) { return planted::leafy_chain(i.tree.parents).longest; },
+       19},
+      {"two and three children", 300,
+       [](const checking::instance& i) {
+         return planted::ternary_count(i.text().size(),
+                                       planted::two_and_three_children(i.tree.parents));
+       },
+       [](const checking::instance& i) { return planted::two_and_three_children(i.tree.parents); },
+       9000},
+  };
+  for (const row& r : rows) {
+    slowest::slowest_options options;
+    options.trees = true;
+    options.n = 40;
+    options.evaluations = r.evaluations;
+    options.shapes = {"random", "path",   "star", "caterpillar",
+                      "broom",  "binary", "hubs", "relabelled"};
+    std::vector<double> reached;
+    for (unsigned long long seed = 1; seed <= 5; ++seed) {
+      options.seed = seed;
+      stub_cost cost([&](const std::string& text) {
+        checking::instance read;
+        EXPECT_TRUE(slowest::read_instance(text, true, read));
+        return r.count(read);
+      });
+      const slowest::starts from = slowest::make_starts(options, nullptr);
+      const auto result =
+          slowest::search(options, {}, {&cost}, from, [](long long, double, double) {});
+      reached.push_back(r.reached(result.best));
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_GE(reached[2], r.least) << r.name;
   }
 }
 

@@ -116,6 +116,15 @@ bool move_subtree(parent_list& parents, const preorder& tree, move_target& targe
   return true;
 }
 
+// A uniform vertex's subtree under a uniform vertex outside it: a hill climber's plain step, free
+// of the biases of move_subtree.
+bool move_anywhere(parent_list& parents, const preorder& tree, std::mt19937_64& rng) {
+  const int n = static_cast<int>(parents.size()) + 1;
+  const int v = any_vertex(rng, 2, n);
+  parent_of(parents, v) = outside(tree, v, rng);
+  return true;
+}
+
 bool move_vertex(parent_list& parents, std::mt19937_64& rng) {
   const int n = static_cast<int>(parents.size()) + 1;
   const int v = any_vertex(rng, 2, n);
@@ -290,8 +299,10 @@ bool mutate_tree(parent_list& parents, std::size_t kind, move_target& target,
       return leaf_under_sibling(parents, tree, rng);
     case 6:
       return hang_leaves_on_path(parents, tree, rng);
-    default:
+    case 7:
       return merge_siblings(parents, rng);
+    default:
+      return move_anywhere(parents, tree, rng);
   }
 }
 

@@ -3,9 +3,10 @@
 // moved under a vertex outside it, one vertex moved (its children left to its parent), two
 // subtrees swapped, a subtree replaced by a copy of another of the same size, two vertices'
 // numbers swapped, a leaf moved under a sibling leaf, a leaf hung on each of a few consecutive
-// vertices of a path, two sibling subtrees merged. Words: a byte changed, a block copied over
-// another place, a block reversed, the word rotated, a block copied right after itself, a block
-// given a small period (s[j] = s[j - p]).
+// vertices of a path, two sibling subtrees merged, a uniform vertex's subtree moved under a
+// uniform vertex outside it (a hill climber's plain step). Words: a byte changed, a block copied
+// over another place, a block reversed, the word rotated, a block copied right after itself, a
+// block given a small period (s[j] = s[j - p]).
 
 #include <cstddef>
 #include <random>
@@ -16,8 +17,8 @@
 namespace slowest {
 
 inline constexpr const char* tree_mutation_names[] = {
-    "move subtree", "move vertex",        "swap subtrees",    "copy subtree",
-    "relabel",      "leaf under sibling", "leaves on a path", "merge siblings"};
+    "move subtree",       "move vertex",      "swap subtrees",  "copy subtree", "relabel",
+    "leaf under sibling", "leaves on a path", "merge siblings", "move anywhere"};
 inline constexpr const char* word_mutation_names[] = {
     "change byte", "copy block", "reverse block", "rotate", "square a block", "give a period"};
 

@@ -18,7 +18,7 @@ namespace {
 struct member {
   checking::instance made;
   std::string text;
-  double cost;
+  double cost = 0;
   std::string from;
   move_target target;  // the parent of the move that made it costlier than its own parent
 };
@@ -32,6 +32,7 @@ struct candidate {
   evaluation result;
   double parent_cost = 0;
   move_target parent_target;
+  bool climb = false;  // made from the climber
 };
 
 // Measures the candidates on `costs.size()` threads at once; each takes the next one in order.
@@ -85,7 +86,11 @@ class searcher {
         from_(from),
         progress_(progress),
         bytes_(word_bytes(options, from)),
-        weights_(mutation_count(options.trees), 1.0) {
+        weights_(mutation_count(options.trees), 1.0),
+        climber_weights_(weights_) {
+    // A tree's climber draws the plain step (a move anywhere) three times as often as all the
+    // other kinds together, until their gains say otherwise.
+    if (options.trees) climber_weights_.back() = 3.0 * static_cast<double>(weights_.size() - 1);
     if (options.time > 0) {
       deadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -97,7 +102,7 @@ class searcher {
     // The starts, all of them, whatever --evaluations says: the result is never worse than them.
     std::vector<candidate> batch;
     for (const start& s : from_.points) {
-      batch.push_back({s.made, s.made.text(), s.name, 0, {}, {}, 0, {}});
+      batch.push_back({s.made, s.made.text(), s.name, 0, {}, {}, 0, {}, false});
     }
     if (!take(batch, true)) return std::move(result_);
     for (long long round = 0; result_.evaluations < options_.evaluations; ++round) {
@@ -113,10 +118,11 @@ class searcher {
   }
 
  private:
-  // The next candidates: copies of population members, each mutated by one kind of mutation
-  // once or a few times, the kind drawn by the weights of past successes. An instance measured
-  // before is not measured again; a batch is short only when many mutations in a row gave
-  // instances measured before.
+  // The next candidates: the first `climbing_` of them copies of the climber mutated once, the
+  // others copies of population members or lines, each mutated by one kind of mutation once or a
+  // few times; the kind drawn by the weights of past gains. An instance measured before is not
+  // measured again; a batch is short only when many mutations in a row gave instances measured
+  // before.
   std::vector<candidate> make_batch(long long round) {
     std::mt19937_64 rng =
         checking::generator_of_run(options_.seed, 1000000 + static_cast<unsigned long long>(round));
@@ -125,16 +131,19 @@ class searcher {
     std::vector<candidate> batch;
     for (std::size_t tries = 0; batch.size() < count && tries < count * tries_per_candidate;
          ++tries) {
-      const member& parent = pick_parent(rng);
+      // A climber whose every neighbour drawn was measured before gives its places up.
+      const bool climb = batch.size() < climbing_ && tries < count * tries_per_candidate / 2;
+      const member& parent = climb ? climber_ : pick_parent(rng);
+      const std::vector<double>& by = climb ? climber_weights_ : weights_;
       double total = 0;
-      for (const double w : weights_) total += w;
+      for (const double w : by) total += w;
       double pick = sampling::unit(rng) * total;
       std::size_t kind = 0;
-      while (kind + 1 < weights_.size() && pick >= weights_[kind]) pick -= weights_[kind++];
-      candidate c{parent.made,   "", parent.from, kind,
-                  parent.target, {}, parent.cost, parent.target};
+      while (kind + 1 < by.size() && pick >= by[kind]) pick -= by[kind++];
+      candidate c{parent.made, "",          parent.from,   kind, parent.target,
+                  {},          parent.cost, parent.target, climb};
       bool changed = false;
-      const long long times = 1 + std::min<long long>(3, sampling::geometric(rng, 0.5));
+      const long long times = climb ? 1 : 1 + std::min<long long>(3, sampling::geometric(rng, 0.5));
       for (long long t = 0; t < times; ++t)
         changed = mutate(c.made, kind, bytes_, c.target, rng) || changed;
       if (!changed) continue;
@@ -172,6 +181,7 @@ class searcher {
   bool take(std::vector<candidate>& batch, bool starting) {
     measure_all(batch, costs_, tag_);
     tag_ += static_cast<long long>(batch.size());
+    bool climbed = false;
     for (candidate& c : batch) {
       evaluation& e = c.result;
       if (e.what == evaluation::outcome::cancelled) {
@@ -189,17 +199,43 @@ class searcher {
       }
       known_.add(c.text, e.cost);
       if (starting) {
+        firsts_.push_back({c.made, c.text, e.cost, c.from, c.target});
         for (const start& s : from_.points) {
           if (s.shape && s.name == c.from) result_.shapes.push_back({s.name, e.cost, c.made});
         }
       } else if (compared_.above(e.cost, c.parent_cost)) {
-        weights_[c.kind] += 1;
+        if (matters(e.cost, c.parent_cost)) {
+          weights_[c.kind] += 1;
+          if (c.climb) climber_weights_[c.kind] += 1;
+        }
       } else {
         c.target = c.parent_target;
+      }
+      climbed = climbed || (c.climb && !compared_.above(c.parent_cost, e.cost));
+      if (c.climb) {
+        ++since_gain_;
+        if (matters(e.cost, c.parent_cost)) {
+          gained_after_ += since_gain_;
+          since_gain_ = 0;
+        }
       }
       consider(c, starting);
       if (result_.cancelled) return false;
       keep(c);
+    }
+    // The climber takes the whole next batch when one of its candidates cost at least as much
+    // as it did (a gain, or a step along a plateau), or while it has gone without a gain that
+    // matters for at most `patience` times the candidates that its gains took; otherwise it
+    // gives a place a batch up to the population and the lines, and when it is down to one
+    // place, it starts again elsewhere.
+    if (!starting) {
+      if (climbed || since_gain_ <= patience * gained_after_) {
+        climbing_ = batch_size;
+      } else if (climbing_ > 1) {
+        --climbing_;
+      } else {
+        restart();
+      }
     }
     double slowest_shape = 0;
     for (const shape_cost& shape : result_.shapes)
@@ -233,11 +269,14 @@ class searcher {
     result_.history.push_back({result_.evaluations, e.cost});
   }
 
-  // The population keeps the costliest distinct instances, and each line its costliest; one
-  // that costs as much as the cheapest member (or its line's) takes its place, so that the
-  // search moves along a plateau.
+  // The climber takes its own candidates that cost as much as it; the population keeps the
+  // costliest distinct instances, and each line its costliest; one that costs as much as the
+  // cheapest member (or its line's) takes its place, so that the search moves along a plateau.
   void keep(const candidate& c) {
     member entry{c.made, c.text, c.result.cost, c.from, c.target};
+    if (climber_.text.empty() || (c.climb && !compared_.above(climber_.cost, c.result.cost))) {
+      climber_ = entry;
+    }
     const auto line = std::find_if(lines_.begin(), lines_.end(),
                                    [&c](const member& m) { return m.from == c.from; });
     if (line == lines_.end()) {
@@ -255,10 +294,46 @@ class searcher {
     if (!compared_.above(cheapest->cost, c.result.cost)) *cheapest = std::move(entry);
   }
 
+  // A climber stalled away from the best goes back to the best's line (its costliest); one
+  // stalled on the best's line starts again from the costliest start it has not stalled on, its
+  // own excepted, and once it has stalled on every start, from the costliest other.
+  void restart() {
+    const member* next = nullptr;
+    if (climber_.from != result_.best_from) {
+      for (const member& line : lines_) {
+        if (line.from == result_.best_from) next = &line;
+      }
+    } else {
+      stalled_.insert(climber_.from);
+      for (int round = 0; round < 2 && next == nullptr; ++round) {
+        for (const member& first : firsts_) {
+          if (first.from == climber_.from || stalled_.count(first.from) != 0) continue;
+          if (next == nullptr || compared_.above(first.cost, next->cost)) next = &first;
+        }
+        if (next == nullptr) stalled_.clear();
+      }
+    }
+    if (next == nullptr) return;
+    climber_ = *next;
+    gained_after_ = 0;
+    since_gain_ = 0;
+    climbing_ = batch_size;
+  }
+
+  static bool matters(double cost, double before) {
+    return cost > before + std::abs(before) * gain_that_matters;
+  }
+
   // How much a candidate must beat the best by, when measured again, under a cost that varies.
   static constexpr double noise_margin = 0.03;
   // Mutations tried per candidate of a batch before the batch is taken short.
   static constexpr std::size_t tries_per_candidate = 64;
+  // A gain below this share of the parent's cost (a byte more read, under valgrind's count)
+  // moves no weight and does not renew the climber's patience.
+  static constexpr double gain_that_matters = 1e-4;
+  // The climber keeps the whole batch for up to this many times as many candidates without a
+  // gain that matters as its gains took.
+  static constexpr long long patience = 2;
 
   const slowest_options& options_;
   const comparison compared_;
@@ -267,8 +342,20 @@ class searcher {
   const progress_callback& progress_;
   const std::string bytes_;
   std::vector<double> weights_;
+  std::vector<double> climber_weights_;
   std::vector<member> population_;
-  std::vector<member> lines_;  // by start, in the order of the starts
+  std::vector<member> lines_;   // by start, in the order of the starts
+  std::vector<member> firsts_;  // the starts as measured, in their order
+  // The climber: at first the first start, replaced by any of its own candidates that costs as
+  // much, so that it drifts along a plateau; the first `climbing_` candidates of a batch are
+  // made from it.
+  member climber_;
+  std::size_t climbing_ = batch_size;
+  // The climber's candidates measured since it last started, until its last gain that matters;
+  // and since that gain.
+  long long gained_after_ = 0;
+  long long since_gain_ = 0;
+  std::set<std::string> stalled_;  // the starts whose lines the climber stalled on as the best's
   known_costs known_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   search_result result_;

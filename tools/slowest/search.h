@@ -1,11 +1,19 @@
 #pragma once
 // The search: the starting instances measured first, then batches of mutated copies of a
-// population of the costliest instances. A batch's candidates are made from the state before it
-// and taken in their order, never by which finished first, so that a count that does not vary
-// (valgrind's) gives the same instance for any --jobs. The population keeps several basins: the
-// costliest instances overall, and each start's costliest descendant (its line), which is mutated
-// however much costlier the other lines are. No instance is measured twice: the costs measured are
-// kept by the instance's bytes.
+// climber, of a population of the costliest instances and of each start's line. A batch's
+// candidates are made from the state before it and taken in their order, never by which finished
+// first, so that a count that does not vary (valgrind's) gives the same instance for any --jobs.
+// The climber is one instance climbed as a hill climber climbs: from the first start, mutated
+// once per candidate (on trees mostly by the plain step, one vertex moved anywhere), replaced by
+// any of its candidates that costs as much, ties included, so that it drifts along plateaus. It
+// takes the whole batch while it climbs or drifts, and while it has gone without a gain that
+// matters (a ten-thousandth: a byte more read is not one) for at most twice as long as its gains
+// took; then it gives a place a batch up to the others, and when down to one it starts again:
+// from the costliest of the best's line when it climbed another, else from the costliest start
+// it has not stalled on. The others keep several basins: the costliest instances overall, and each
+// start's costliest descendant (its line), which is mutated however much costlier the other lines
+// are. Only gains that matter raise the weights by which the kinds of mutation are drawn. No
+// instance is measured twice: the costs measured are kept by the instance's bytes.
 
 #include <functional>
 #include <optional>
