@@ -3,7 +3,7 @@
 // compares it. A time or peak memory is measured again: the instance found and the slowest shape
 // in turn, the same number of runs each, and the ratio of each pair of runs taken. A gain is
 // claimed only when two rounds of pairs, each measured afresh, both give an interval of the median
-// ratio above 1: one round alone claims a gain that is noise about once in 60 tries, two rounds
+// ratio above 1: one round alone claims a gain that is noise about once in 57 tries, two rounds
 // about once in 3000. A search that claims nothing reports the slowest shape's instance, so that
 // the found line, the instance printed, saved and written to --json are one.
 
@@ -29,7 +29,7 @@ struct paired_verdict {
   bool measured = false;  // false when a run was cancelled or failed
   bool above = false;     // every round's interval lies above 1, and beyond the counter's spread
   ratio_interval ratio;   // over every pair measured
-  double cost = 0;        // the median of the costlier candidate's runs
+  double cost = 0;        // when above: the median of the candidate's runs
 };
 
 // Measures `candidate` and `against` (whose cost is `against_cost`) in turn, the order swapped

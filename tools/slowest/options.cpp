@@ -52,8 +52,7 @@ int parse_options(int argc, char** argv, int closed_descriptors, slowest_options
       "user space, by the hardware counter, else under valgrind; the check's run is the counted "
       "one), memory (peak resident KiB) or wall (elapsed seconds, the median of --runs runs); a "
       "gain in time or memory is claimed only when two rounds of 15 paired runs against the "
-      "slowest "
-      "shape each give a ratio whose interval lies above 1");
+      "slowest shape each give a ratio whose interval lies above 1");
   line.add_runs(
       "runs of the first program on each instance under --cost cpu or wall; its cost is their "
       "median");
