@@ -512,7 +512,10 @@ TEST(Slowest, UsageErrorsAreOneLine) {
 
 // The variant that is slow on spiders: every predefined shape has few legs below one vertex,
 // and the search finds a tree with more than any of them, which costs more than every shape.
-// The JSON copy holds the shapes, the instance found and the history.
+// The JSON copy holds the shapes, the instance found and the history. Each cost is the median
+// of 3 runs, and the search has 400 evaluations: with one run and 300, a machine under load made
+// a shape seem costlier than it was, and the gain found over it (1.2x) too small to show in both
+// rounds of pairs; measured so, it passed 16 times in 16 under the load of six campaigns.
 TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
   temp_folder folder;
   const std::string saved = folder.path() + "/worst.txt";
@@ -520,7 +523,7 @@ TEST(Slowest, FindsTheSpiderVariantsWorstCase) {
   const process::child_result r =
       run_slowest({"--family", "tree", "--programs",
                    program_path("tree_count_pairs_slow_spiders") + ",tree_count_pairs", "--n", "40",
-                   "--evaluations", "300", "--runs", "1", "--jobs", "2", "--quiet", "--save", saved,
+                   "--evaluations", "400", "--runs", "3", "--jobs", "2", "--quiet", "--save", saved,
                    "--json", json});
   ASSERT_EQ(r.exit_code, 0) << r.err.kept;
   EXPECT_TRUE(r.err.empty()) << r.err.kept;
