@@ -311,9 +311,10 @@ TEST(SlowestSearch, ReachesStructuresNoStartHas) {
 }
 
 // On models of what valgrind counts for the planted programs, started from every shape and the
-// random starts, the median of five seeds: the longest leafy chain reached in 2000 evaluations
+// random starts, the median of nine seeds: the longest leafy chain reached in 2000 evaluations
 // under a count in which every byte read is a gain (where the population filled with trees that
-// only read longer, and stopped at 16, against 20 for a hill climber); and the vertices of
+// only read longer, and stopped at 16, against 20 for a hill climber), and in 300, where a
+// hill climber's median is 15 (the climber in batches of 16 stopped at 13); and the vertices of
 // two and three children reached in 300 under a count whose costliest shape, the binary tree,
 // is a local maximum (where every candidate stayed in its basin, t^3 + 9 h^3 = 6859).
 TEST(SlowestSearch, LeavesWhereAPlainHillClimberLeaves) {
@@ -324,13 +325,15 @@ TEST(SlowestSearch, LeavesWhereAPlainHillClimberLeaves) {
     std::function<double(const checking::instance&)> reached;
     double least;
   };
+  const auto leafy_count = [](const checking::instance& i) {
+    return planted::leafy_chain_count(i.text().size(), planted::leafy_chain(i.tree.parents));
+  };
+  const auto leafy_longest = [](const checking::instance& i) {
+    return planted::leafy_chain(i.tree.parents).longest;
+  };
   const std::vector<row> rows = {
-      {"leafy chain", 2000,
-       [](const checking::instance& i) {
-         return planted::leafy_chain_count(i.text().size(), planted::leafy_chain(i.tree.parents));
-       },
-       [](const checking::instance& i) { return planted::leafy_chain(i.tree.parents).longest; },
-       19},
+      {"leafy chain", 2000, leafy_count, leafy_longest, 19},
+      {"leafy chain, short", 300, leafy_count, leafy_longest, 15},
       {"two and three children", 300,
        [](const checking::instance& i) {
          return planted::ternary_count(i.text().size(),
@@ -347,7 +350,7 @@ TEST(SlowestSearch, LeavesWhereAPlainHillClimberLeaves) {
     options.shapes = {"random", "path",   "star", "caterpillar",
                       "broom",  "binary", "hubs", "relabelled"};
     std::vector<double> reached;
-    for (unsigned long long seed = 1; seed <= 5; ++seed) {
+    for (unsigned long long seed = 1; seed <= 9; ++seed) {
       options.seed = seed;
       stub_cost cost([&](const std::string& text) {
         checking::instance read;
@@ -360,7 +363,7 @@ TEST(SlowestSearch, LeavesWhereAPlainHillClimberLeaves) {
       reached.push_back(r.reached(result.best));
     }
     std::sort(reached.begin(), reached.end());
-    EXPECT_GE(reached[2], r.least) << r.name;
+    EXPECT_GE(reached[4], r.least) << r.name;
   }
 }
 

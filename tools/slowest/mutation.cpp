@@ -225,32 +225,47 @@ bool leaf_under_sibling(parent_list& parents, const preorder& tree, std::mt19937
   return false;
 }
 
-// A leaf hung on each of k consecutive vertices of a downward path (k from 2 to 8), the leaves
-// taken from elsewhere in the tree: a caterpillar, or a comb, along a chain.
+// A leaf hung on each of k consecutive vertices of a path up from a uniform vertex (k from 2 to
+// 8) that has none: a caterpillar, or a comb, along a chain. The leaves are taken from elsewhere
+// in the tree, first from vertices that keep another leaf.
 bool hang_leaves_on_path(parent_list& parents, const preorder& tree, std::mt19937_64& rng) {
   const int n = static_cast<int>(parents.size()) + 1;
-  const auto children = children_of(parents);
   const auto k = static_cast<std::size_t>(instances::uniform(rng, 2, 8));
   std::vector<int> chain{any_vertex(rng, 1, n)};
-  while (chain.size() < k) {
-    const std::vector<int>& below = children[static_cast<std::size_t>(chain.back())];
-    if (below.empty()) break;
-    chain.push_back(below[static_cast<std::size_t>(
-        instances::uniform(rng, 0, static_cast<long long>(below.size()) - 1))]);
-  }
-  std::vector<int> leaves;
+  while (chain.size() < k && chain.back() != 1) chain.push_back(parent_of(parents, chain.back()));
+  std::vector<int> leaves_below(static_cast<std::size_t>(n) + 1, 0);
   for (int v = 2; v <= n; ++v) {
-    if (tree.size[static_cast<std::size_t>(v)] == 1 &&
-        std::find(chain.begin(), chain.end(), v) == chain.end()) {
-      leaves.push_back(v);
+    if (tree.size[static_cast<std::size_t>(v)] == 1) ++leaves_below[parent_of(parents, v)];
+  }
+  const auto on_chain = [&chain](int v) {
+    return std::find(chain.begin(), chain.end(), v) != chain.end();
+  };
+  std::vector<int> bare;
+  for (const int v : chain) {
+    if (leaves_below[static_cast<std::size_t>(v)] == 0) bare.push_back(v);
+  }
+  // Spare leaves first (their parent keeps another), then those whose parent is off the chain.
+  std::vector<int> spare;
+  std::vector<int> others;
+  for (int v = 2; v <= n; ++v) {
+    if (tree.size[static_cast<std::size_t>(v)] != 1 || on_chain(v)) continue;
+    const int above = parent_of(parents, v);
+    if (leaves_below[static_cast<std::size_t>(above)] > 1) {
+      spare.push_back(v);
+    } else if (!on_chain(above)) {
+      others.push_back(v);
     }
   }
-  if (leaves.empty()) return false;
-  sampling::shuffle(leaves.begin(), leaves.end(), rng);
+  sampling::shuffle(spare.begin(), spare.end(), rng);
+  sampling::shuffle(others.begin(), others.end(), rng);
+  spare.insert(spare.end(), others.begin(), others.end());
   bool changed = false;
-  for (std::size_t i = 0; i < chain.size() && i < leaves.size(); ++i) {
-    changed = changed || parent_of(parents, leaves[i]) != chain[i];
-    parent_of(parents, leaves[i]) = chain[i];
+  for (std::size_t i = 0; i < bare.size() && i < spare.size(); ++i) {
+    const int above = parent_of(parents, spare[i]);
+    if (on_chain(above) && leaves_below[static_cast<std::size_t>(above)] < 2) continue;
+    --leaves_below[static_cast<std::size_t>(above)];
+    parent_of(parents, spare[i]) = bare[i];
+    changed = true;
   }
   return changed;
 }

@@ -87,10 +87,12 @@ class searcher {
         progress_(progress),
         bytes_(word_bytes(options, from)),
         weights_(mutation_count(options.trees), 1.0),
-        climber_weights_(weights_) {
-    // A tree's climber draws the plain step (a move anywhere) three times as often as all the
+        climber_weights_(weights_),
+        batch_(batch_for(options.evaluations)),
+        climbing_(batch_) {
+    // A tree's climber draws the plain step (a move anywhere) six times as often as all the
     // other kinds together, until their gains say otherwise.
-    if (options.trees) climber_weights_.back() = 3.0 * static_cast<double>(weights_.size() - 1);
+    if (options.trees) climber_weights_.back() = 6.0 * static_cast<double>(weights_.size() - 1);
     if (options.time > 0) {
       deadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -127,12 +129,11 @@ class searcher {
     std::mt19937_64 rng =
         checking::generator_of_run(options_.seed, 1000000 + static_cast<unsigned long long>(round));
     const long long left = options_.evaluations - result_.evaluations;
-    const std::size_t count = std::min<std::size_t>(batch_size, static_cast<std::size_t>(left));
+    const std::size_t count = std::min<std::size_t>(batch_, static_cast<std::size_t>(left));
     std::vector<candidate> batch;
-    for (std::size_t tries = 0; batch.size() < count && tries < count * tries_per_candidate;
-         ++tries) {
+    for (std::size_t tries = 0; batch.size() < count && tries < tries_per_batch; ++tries) {
       // A climber whose every neighbour drawn was measured before gives its places up.
-      const bool climb = batch.size() < climbing_ && tries < count * tries_per_candidate / 2;
+      const bool climb = batch.size() < climbing_ && tries < tries_per_batch / 2;
       const member& parent = climb ? climber_ : pick_parent(rng);
       const std::vector<double>& by = climb ? climber_weights_ : weights_;
       double total = 0;
@@ -230,7 +231,7 @@ class searcher {
     // place, it starts again elsewhere.
     if (!starting) {
       if (climbed || since_gain_ <= patience * gained_after_) {
-        climbing_ = batch_size;
+        climbing_ = batch_;
       } else if (climbing_ > 1) {
         --climbing_;
       } else {
@@ -269,12 +270,15 @@ class searcher {
     result_.history.push_back({result_.evaluations, e.cost});
   }
 
-  // The climber takes its own candidates that cost as much as it; the population keeps the
+  // The climber takes its own candidates that cost more than it, and once it has gone a while
+  // without a gain that matters, those that cost as much; the population keeps the
   // costliest distinct instances, and each line its costliest; one that costs as much as the
   // cheapest member (or its line's) takes its place, so that the search moves along a plateau.
   void keep(const candidate& c) {
     member entry{c.made, c.text, c.result.cost, c.from, c.target};
-    if (climber_.text.empty() || (c.climb && !compared_.above(climber_.cost, c.result.cost))) {
+    if (climber_.text.empty() || (c.climb && (compared_.above(c.result.cost, climber_.cost) ||
+                                              (since_gain_ >= plateau_after &&
+                                               !compared_.above(climber_.cost, c.result.cost))))) {
       climber_ = entry;
     }
     const auto line = std::find_if(lines_.begin(), lines_.end(),
@@ -317,7 +321,7 @@ class searcher {
     climber_ = *next;
     gained_after_ = 0;
     since_gain_ = 0;
-    climbing_ = batch_size;
+    climbing_ = batch_;
   }
 
   static bool matters(double cost, double before) {
@@ -326,14 +330,17 @@ class searcher {
 
   // How much a candidate must beat the best by, when measured again, under a cost that varies.
   static constexpr double noise_margin = 0.03;
-  // Mutations tried per candidate of a batch before the batch is taken short.
-  static constexpr std::size_t tries_per_candidate = 64;
+  // Mutations tried for a batch, of any size, before it is taken short.
+  static constexpr std::size_t tries_per_batch = 64 * batch_size;
   // A gain below this share of the parent's cost (a byte more read, under valgrind's count)
   // moves no weight and does not renew the climber's patience.
   static constexpr double gain_that_matters = 1e-4;
   // The climber keeps the whole batch for up to this many times as many candidates without a
   // gain that matters as its gains took.
   static constexpr long long patience = 2;
+  // The climber steps along a plateau (takes a candidate that costs just as much) only after this
+  // many of its candidates without a gain that matters: before, a gain is taken over a tie.
+  static constexpr long long plateau_after = 32;
 
   const slowest_options& options_;
   const comparison compared_;
@@ -343,6 +350,7 @@ class searcher {
   const std::string bytes_;
   std::vector<double> weights_;
   std::vector<double> climber_weights_;
+  const std::size_t batch_;
   std::vector<member> population_;
   std::vector<member> lines_;   // by start, in the order of the starts
   std::vector<member> firsts_;  // the starts as measured, in their order
@@ -350,7 +358,7 @@ class searcher {
   // much, so that it drifts along a plateau; the first `climbing_` candidates of a batch are
   // made from it.
   member climber_;
-  std::size_t climbing_ = batch_size;
+  std::size_t climbing_;
   // The climber's candidates measured since it last started, until its last gain that matters;
   // and since that gain.
   long long gained_after_ = 0;
@@ -363,6 +371,10 @@ class searcher {
 };
 
 }  // namespace
+
+std::size_t batch_for(long long evaluations) {
+  return evaluations < 1024 ? 4 : batch_size;
+}
 
 search_result search(const slowest_options& options, const checking::check_settings& settings,
                      const meter::meter& counter, const starts& from,

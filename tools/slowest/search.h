@@ -5,15 +5,16 @@
 // first, so that a count that does not vary (valgrind's) gives the same instance for any --jobs.
 // The climber is one instance climbed as a hill climber climbs: from the first start, mutated
 // once per candidate (on trees mostly by the plain step, one vertex moved anywhere), replaced by
-// any of its candidates that costs as much, ties included, so that it drifts along plateaus. It
-// takes the whole batch while it climbs or drifts, and while it has gone without a gain that
-// matters (a ten-thousandth: a byte more read is not one) for at most twice as long as its gains
-// took; then it gives a place a batch up to the others, and when down to one it starts again:
-// from the costliest of the best's line when it climbed another, else from the costliest start
-// it has not stalled on. The others keep several basins: the costliest instances overall, and each
-// start's costliest descendant (its line), which is mutated however much costlier the other lines
-// are. Only gains that matter raise the weights by which the kinds of mutation are drawn. No
-// instance is measured twice: the costs measured are kept by the instance's bytes.
+// any of its candidates that costs more, and after a while without a gain, by one that costs as
+// much, so that it drifts along plateaus. It takes the whole batch while it climbs or drifts, and
+// while it has gone without a gain that matters (a ten-thousandth: a byte more read is not one)
+// for at most twice as long as its gains took; then it gives a place a batch up to the others, and
+// when down to one it starts again: from the costliest of the best's line when it climbed another,
+// else from the costliest start it has not stalled on. The others keep several basins: the
+// costliest instances overall, and each start's costliest descendant (its line), which is mutated
+// however much costlier the other lines are. Only gains that matter raise the weights by which the
+// kinds of mutation are drawn. No instance is measured twice: the costs measured are kept by the
+// instance's bytes.
 
 #include <functional>
 #include <optional>
@@ -26,9 +27,11 @@
 
 namespace slowest {
 
-// Candidates made and measured together; a fixed count, so that the search does not depend on
-// --jobs.
+// Candidates made and measured together: a count fixed by --evaluations, so that the search does
+// not depend on --jobs. A short search climbs in batches of 4, since each batch is one step of
+// the climber; from 1024 evaluations on, in batches of 16, which keep more jobs at work.
 inline constexpr std::size_t batch_size = 16;
+std::size_t batch_for(long long evaluations);
 // Instances kept in the population.
 inline constexpr std::size_t population_size = 8;
 
