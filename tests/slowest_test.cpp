@@ -152,11 +152,16 @@ class stub_cost : public slowest::instance_cost {
     into.samples = {into.cost};
   }
   std::vector<std::string> measured;
+  // Each measurement costs this share more than the one before: a machine that slows down.
+  double slowing = 0;
 
  private:
   double noisy(const std::string& text) {
-    return of_(text) * (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
+    scale_ *= 1 + slowing;
+    return of_(text) * scale_ *
+           (1 + std::uniform_real_distribution<double>(-spread_, spread_)(rng_));
   }
+  double scale_ = 1;
   std::function<double(const std::string&)> of_;
   double spread_;
   std::mt19937_64 rng_{7};
@@ -228,6 +233,18 @@ TEST(SlowestSearch, ANoisyGainThatHoldsIsTaken) {
   EXPECT_EQ(result.best.word[0], 'b') << result.best.word;
   stub_cost flat([](const std::string&) { return 1.0; }, 0.01);
   EXPECT_FALSE(search_words(flat, noisy, {std::string(8, 'a')}, 400).found_by_search);
+}
+
+// On a machine that slows down as the search goes (each measurement a thousandth dearer), a
+// candidate is measured again in turns with the best, never against the best's measurement from
+// a quieter moment: every word costs the same, and none is taken over the start.
+TEST(SlowestSearch, ANoisyCandidateIsMeasuredBesideTheBest) {
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  stub_cost slowing([](const std::string&) { return 1.0; });
+  slowing.slowing = 1e-3;
+  const auto result = search_words(slowing, noisy, {std::string(8, 'a')}, 400);
+  EXPECT_FALSE(result.found_by_search) << result.best.word << " " << result.best_cost;
 }
 
 // Two basins: words that begin with aaa cost 50 and more at once, words that begin with bbb

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "tools/checking/threads.h"
+#include "tools/fitting/fit.h"
 #include "tools/sampling/sampling.h"
 #include "tools/slowest/mutation.h"
 
@@ -246,22 +247,39 @@ class searcher {
   }
 
   // A candidate that costs more than the best becomes the best; under a cost that varies, only
-  // when measured again, afresh, it beats the best by more than the noise: a best taken over many
-  // noisy candidates is otherwise the luckiest of them.
+  // when the two, measured again in turns (--runs runs each), show the candidate's median above
+  // the best's by more than the noise: a best taken over many noisy candidates is otherwise the
+  // luckiest of them, and a measurement of the best from a quieter moment of the machine is not
+  // one to compare with.
   void consider(candidate& c, bool starting) {
     evaluation& e = c.result;
     if (result_.best_cost >= 0 && !compared_.above(e.cost, result_.best_cost)) return;
     if (compared_.noisy && !starting && result_.best_cost >= 0) {
-      costs_[0]->measure_again(c.text, options_.runs, e, tag_++);
-      if (e.what == evaluation::outcome::cancelled) {
-        result_.cancelled = true;
-        return;
+      const std::string best_text = result_.best.text();
+      std::vector<double> own;
+      std::vector<double> best;
+      for (long long run = 0; run < options_.runs; ++run) {
+        evaluation a;
+        evaluation b;
+        const bool own_first = run % 2 == 0;
+        costs_[0]->measure_again(own_first ? c.text : best_text, 1, own_first ? a : b, tag_++);
+        costs_[0]->measure_again(own_first ? best_text : c.text, 1, own_first ? b : a, tag_++);
+        if (a.what == evaluation::outcome::cancelled || b.what == evaluation::outcome::cancelled) {
+          result_.cancelled = true;
+          return;
+        }
+        // A slow second run is not held against the candidate; the best stays.
+        if (a.what != evaluation::outcome::measured || b.what != evaluation::outcome::measured ||
+            a.samples.empty() || b.samples.empty()) {
+          return;
+        }
+        own.push_back(a.cost);
+        best.push_back(b.cost);
       }
-      if (e.what != evaluation::outcome::measured) {
-        e.what = evaluation::outcome::measured;  // a slow second run is not held against it
-        return;
-      }
-      if (e.cost <= result_.best_cost * (1 + noise_margin)) return;
+      const double own_cost = fitting::median(own);
+      if (own_cost <= fitting::median(best) * (1 + noise_margin)) return;
+      e.cost = own_cost;
+      e.samples = own;
     }
     result_.best = c.made;
     result_.best_cost = e.cost;
