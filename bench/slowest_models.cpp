@@ -1,10 +1,12 @@
 // slowest's search and its peers (bench/peers/) in-process, on models of what valgrind counts
-// for the planted programs (bench/planted/models.h), over many seeds: the median best cost of
-// each at each budget, as a share of the true maximum's. A quick stand-in for
-// bench/slowest_peers.sh while tuning the search; it runs in a second or so.
+// for the planted programs (bench/planted/models.h), over many seeds: the median and the
+// geometric mean of the best cost of each at each budget, as a share of the true maximum's (the
+// median hides how far the unlucky seeds fall). A quick stand-in for bench/slowest_peers.sh
+// while tuning the search; it runs in a second or so.
 // Usage: slowest_models [SEEDS [BUDGET...]]   (default 7 seeds, budgets 300 and 2000)
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -124,9 +126,9 @@ int main(int argc, char** argv) {
         return peers::hill_climber(m.family, m.cost, b, s);
       },
   };
-  std::printf("median share of the maximum over %u seeds\n", seeds);
-  std::printf("%-12s %6s %8s %8s %8s %8s %12s\n", "program", "budget", "slowest", "random", "bytes",
-              "climber", "maximum");
+  std::printf("share of the maximum over %u seeds: median / geometric mean\n", seeds);
+  std::printf("%-12s %6s %13s %13s %13s %13s %12s\n", "program", "budget", "slowest", "random",
+              "bytes", "climber", "maximum");
   for (const model& m : models()) {
     const double most = m.cost(m.maximum);
     for (const long long budget : budgets) {
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
           });
         }
         for (std::thread& t : threads) t.join();
-        std::printf(" %8.3f", median(best) / most);
+        double logs = 0;
+        for (const double b : best) logs += std::log(b / most);
+        std::printf("  %.3f / %.3f", median(best) / most, std::exp(logs / seeds));
       }
       std::printf(" %12.4g\n", most);
     }
