@@ -29,6 +29,7 @@
 #include "tests/slowest_support.h"
 #include "tools/slowest/gain.h"
 #include "tools/slowest/mutation.h"
+#include "tools/slowest/report.h"
 #include "tools/slowest/search.h"
 #include "tools/slowest/starts.h"
 
@@ -451,6 +452,37 @@ TEST(SlowestGain, AGainIsClaimedOnlyWhenMeasuredAgain) {
       EXPECT_NEAR(result.best_cost, 1.1, 0.011);
     }
   }
+}
+
+// On a busy machine the shapes' first runs may rank them wrongly: the star, costliest in truth
+// (1.6), was measured at 0.9, below the random shape's 1.0. The shapes are measured again before
+// the slowest is named, so that an instance as costly as the star is no gain over it, and the
+// table holds the costs measured again.
+TEST(SlowestGain, TheShapesAreMeasuredAgainBeforeTheSlowestIsNamed) {
+  stub_cost cost([](const std::string& text) { return text == "ab\n" ? 1.0 : 1.6; }, 0.01);
+  checking::instance star;
+  star.is_tree = false;
+  star.word = "aa";
+  checking::instance random = star;
+  random.word = "ab";
+  slowest::search_result result;
+  result.shapes = {{"star", 0.9, star}, {"random", 1.0, random}};
+  result.best = star;
+  result.best.word = "ba";
+  result.best_cost = 1.6;
+  result.best_from = "star";
+  result.found_by_search = true;
+  slowest::slowest_options options;
+  options.cost = meter::cost::wall;
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+  EXPECT_FALSE(result.claimed);
+  EXPECT_EQ(result.best.word, "aa");
+  EXPECT_NEAR(result.shapes[0].cost, 1.6, 0.02);
+  EXPECT_EQ(result.shape_runs, slowest::shape_runs);
+  EXPECT_NE(slowest::result_text(options, result, false).find("the median of 7 runs each"),
+            std::string::npos);
 }
 
 // Where the found instance costs as much as the shape, noise alone must almost never be taken

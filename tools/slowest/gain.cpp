@@ -31,6 +31,26 @@ void claim_nothing(search_result& result, int worst) {
   result.found_by_search = false;
 }
 
+// Every shape measured again, `shape_runs` runs each, one run of each in turn (the order rotated
+// each round, so that no shape always runs first); its cost becomes the median. False when a run
+// was cancelled or failed.
+bool measure_shapes_again(instance_cost& cost, search_result& result, long long tag) {
+  const std::size_t count = result.shapes.size();
+  std::vector<std::vector<double>> samples(count);
+  for (long long round = 0; round < shape_runs; ++round) {
+    for (std::size_t k = 0; k < count; ++k) {
+      shape_cost& shape = result.shapes[(k + static_cast<std::size_t>(round)) % count];
+      evaluation e;
+      cost.measure_again(shape.made.text(), 1, e, tag++);
+      if (e.what != evaluation::outcome::measured || e.samples.empty()) return false;
+      samples[(k + static_cast<std::size_t>(round)) % count].push_back(e.cost);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) result.shapes[i].cost = fitting::median(samples[i]);
+  result.shape_runs = shape_runs;
+  return true;
+}
+
 }  // namespace
 
 ratio_interval median_interval(std::vector<double> ratios) {
@@ -87,6 +107,11 @@ paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
 
 bool judge_gain(const slowest_options& options, const comparison& compared, instance_cost& cost,
                 search_result& result, bool may_measure) {
+  if (noisy(options.cost) && may_measure && !result.shapes.empty() &&
+      !measure_shapes_again(cost, result, 1LL << 41)) {
+    claim_nothing(result, slowest_shape(result));
+    return false;
+  }
   const int worst = slowest_shape(result);
   const bool is_shape =
       !result.found_by_search &&

@@ -19,6 +19,9 @@ namespace slowest {
 inline constexpr long long gain_runs = 15;
 // Rounds that must each show the gain; the second is measured only when the first shows it.
 inline constexpr int gain_rounds = 2;
+// Runs of every shape measured again, in turns, before the slowest is named under a time: the
+// shapes' first runs, taken while the search started, may rank them wrongly on a busy machine.
+inline constexpr long long shape_runs = 7;
 
 // The median of the ratios and its distribution-free interval: the order statistics of the
 // ratios that hold the median with a chance of 95% or more.
@@ -40,7 +43,8 @@ paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
                                 double against_cost, long long tag);
 
 // Sets result.claimed (and under a cost measured again, result.ratio, and the best's cost to the
-// median of its runs measured again); a search that claims nothing gets the slowest shape's
+// median of its runs measured again; under a time, every shape's cost to the median of
+// `shape_runs` runs measured again); a search that claims nothing gets the slowest shape's
 // instance as its best. False when measuring again was cancelled or failed, or not
 // `may_measure`; the result then claims nothing.
 bool judge_gain(const slowest_options& options, const comparison& compared, instance_cost& cost,

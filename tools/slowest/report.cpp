@@ -64,7 +64,13 @@ int slowest_shape(const search_result& result) {
 std::string result_text(const slowest_options& options, const search_result& result, bool utf8) {
   std::size_t width = 8;
   for (const shape_cost& s : result.shapes) width = std::max(width, s.name.size() + 2);
-  std::string text = "\n" + padded("shape", width) + "cost\n";
+  std::string text = "\n" + padded("shape", width) + "cost";
+  if (result.shape_runs > 0) {
+    text += " (measured again: the median of " +
+            text::count_of(static_cast<unsigned long long>(result.shape_runs), "run", "runs") +
+            " each, in turns)";
+  }
+  text += "\n";
   for (const shape_cost& s : result.shapes) {
     text += padded(s.name, width) + cost_text(s.cost, options.cost) + "\n";
   }

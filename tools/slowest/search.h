@@ -56,6 +56,8 @@ struct ratio_interval {
 
 struct search_result {
   std::vector<shape_cost> shapes;  // the rows of the table, in the order of --shape
+  // Under a time, the runs of every shape measured again in turns, whose median its cost is.
+  long long shape_runs = 0;
   checking::instance best;
   double best_cost = -1;         // below 0 when nothing was measured
   std::string best_from;         // the start it descends from
