@@ -431,6 +431,16 @@ slowest::search_result found_against_shape() {
   return result;
 }
 
+// Judges the gain of `result` under a time cost, with a noisy comparison; true when measured.
+bool judged_under_time(stub_cost& cost, slowest::search_result& result,
+                       meter::cost time = meter::cost::cpu) {
+  slowest::slowest_options options;
+  options.cost = time;
+  slowest::comparison noisy;
+  noisy.noisy = true;
+  return slowest::judge_gain(options, noisy, cost, result, true);
+}
+
 // A time that was the luckiest of many measurements is measured again with the slowest shape:
 // a gain that holds is claimed with its interval and the cost measured again, one that was
 // noise is not, and the slowest shape's instance is then the one reported.
@@ -438,11 +448,7 @@ TEST(SlowestGain, AGainIsClaimedOnlyWhenMeasuredAgain) {
   for (const double truth : {1.0, 1.1}) {
     stub_cost cost([truth](const std::string& text) { return text == "bb\n" ? truth : 1.0; }, 0.01);
     slowest::search_result result = found_against_shape();
-    slowest::slowest_options options;
-    options.cost = meter::cost::cpu;
-    slowest::comparison noisy;
-    noisy.noisy = true;
-    ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+    ASSERT_TRUE(judged_under_time(cost, result));
     ASSERT_TRUE(result.ratio);
     EXPECT_EQ(result.ratio->runs, slowest::gain_runs * (truth > 1 ? slowest::gain_rounds : 1));
     EXPECT_EQ(result.claimed, truth > 1) << result.ratio->low;
@@ -472,16 +478,12 @@ TEST(SlowestGain, TheShapesAreMeasuredAgainBeforeTheSlowestIsNamed) {
   result.best_cost = 1.6;
   result.best_from = "star";
   result.found_by_search = true;
-  slowest::slowest_options options;
-  options.cost = meter::cost::wall;
-  slowest::comparison noisy;
-  noisy.noisy = true;
-  ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+  ASSERT_TRUE(judged_under_time(cost, result, meter::cost::wall));
   EXPECT_FALSE(result.claimed);
   EXPECT_EQ(result.best.word, "aa");
   EXPECT_NEAR(result.shapes[0].cost, 1.6, 0.02);
   EXPECT_EQ(result.shape_runs, slowest::shape_runs);
-  EXPECT_NE(slowest::result_text(options, result, false).find("the median of 7 runs each"),
+  EXPECT_NE(slowest::result_text({}, result, false).find("the median of 7 runs each"),
             std::string::npos);
 }
 
@@ -489,14 +491,10 @@ TEST(SlowestGain, TheShapesAreMeasuredAgainBeforeTheSlowestIsNamed) {
 // for a gain: one round of 15 pairs claims one about once in 57 tries, two rounds once in 3000.
 TEST(SlowestGain, NoiseIsAlmostNeverClaimed) {
   stub_cost cost([](const std::string&) { return 1.0; }, 0.05);
-  slowest::slowest_options options;
-  options.cost = meter::cost::wall;
-  slowest::comparison noisy;
-  noisy.noisy = true;
   int claimed = 0;
   for (int attempt = 0; attempt < 2000; ++attempt) {
     slowest::search_result result = found_against_shape();
-    ASSERT_TRUE(slowest::judge_gain(options, noisy, cost, result, true));
+    ASSERT_TRUE(judged_under_time(cost, result, meter::cost::wall));
     claimed += result.claimed ? 1 : 0;
   }
   EXPECT_LE(claimed, 3);
