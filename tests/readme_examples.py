@@ -45,6 +45,8 @@ MASKS = [(re.compile(r"(runs?, )[0-9.]+( runs/s, )[0-9.]+( s left)"), r"\1#\2#\3
          (re.compile(r"^(  \S+ +\d+) +[0-9.]+ m?s +[0-9.]+ [KMG]iB  "), r"\1 # # "),
          (re.compile(r"(noise floor |floor |reads the input and exits: )[0-9.]+ m?s"), r"\1#"),
          (re.compile(r"n\^[0-9]+\.[0-9]+( ± [0-9.]+)?"), "n^#"),
+         # how many of a shape's points a timing puts above the noise floor
+         (re.compile(r"(points above the floor \()\d+( of \d+\))"), r"\1#\2"),
          (re.compile(r"×[0-9.]+( ± [0-9.]+)?( per)"), r"×#\2"),
          (re.compile(r"(: n = )\d+( measured, about )\d+"), r"\1#\2#"),
          (re.compile(r'("seconds": )[0-9.]+(, "peak_kib": )\d+'), r"\1#\2#"),
