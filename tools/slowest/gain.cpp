@@ -69,6 +69,27 @@ ratio_interval median_interval(std::vector<double> ratios) {
   return r;
 }
 
+evaluation::outcome measure_in_turns(instance_cost& cost, const std::string& candidate,
+                                     const std::string& against, long long pairs, long long& tag,
+                                     std::vector<double>& own, std::vector<double>& theirs) {
+  for (long long pair = 0; pair < pairs; ++pair) {
+    evaluation a;
+    evaluation b;
+    const bool candidate_first = pair % 2 == 0;
+    cost.measure_again(candidate_first ? candidate : against, 1, candidate_first ? a : b, tag++);
+    cost.measure_again(candidate_first ? against : candidate, 1, candidate_first ? b : a, tag++);
+    if (a.what == evaluation::outcome::cancelled || b.what == evaluation::outcome::cancelled)
+      return evaluation::outcome::cancelled;
+    for (const evaluation* e : {&a, &b}) {
+      if (e->what != evaluation::outcome::measured) return e->what;
+      if (e->samples.empty()) return evaluation::outcome::failed;
+    }
+    own.push_back(a.cost);
+    theirs.push_back(b.cost);
+  }
+  return evaluation::outcome::measured;
+}
+
 paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
                                 const std::string& candidate, const std::string& against,
                                 double against_cost, long long tag) {
@@ -76,20 +97,17 @@ paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
   std::vector<double> ratios;
   std::vector<double> costs;
   for (int round = 0; round < gain_rounds; ++round) {
-    std::vector<double> own;
-    for (long long pair = 0; pair < gain_runs; ++pair) {
-      evaluation a;
-      evaluation b;
-      const bool candidate_first = pair % 2 == 0;
-      cost.measure_again(candidate_first ? candidate : against, 1, candidate_first ? a : b, tag++);
-      cost.measure_again(candidate_first ? against : candidate, 1, candidate_first ? b : a, tag++);
-      if (a.what != evaluation::outcome::measured || b.what != evaluation::outcome::measured ||
-          a.samples.empty() || b.samples.empty()) {
-        return verdict;
-      }
-      costs.push_back(a.cost);
-      if (b.cost > 0) own.push_back(a.cost / b.cost);
+    std::vector<double> mine;
+    std::vector<double> theirs;
+    if (measure_in_turns(cost, candidate, against, gain_runs, tag, mine, theirs) !=
+        evaluation::outcome::measured) {
+      return verdict;
     }
+    std::vector<double> own;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      if (theirs[i] > 0) own.push_back(mine[i] / theirs[i]);
+    }
+    costs.insert(costs.end(), mine.begin(), mine.end());
     ratios.insert(ratios.end(), own.begin(), own.end());
     verdict.ratio = median_interval(ratios);
     // The round's low end must lie above 1, and beyond the counter's spread (pages of memory).

@@ -35,9 +35,16 @@ struct paired_verdict {
   double cost = 0;        // when above: the median of the candidate's runs
 };
 
-// Measures `candidate` and `against` (whose cost is `against_cost`) in turn, the order swapped
-// each pair, so that a drift of the machine falls on both alike; children are registered under
-// tags from `tag` on.
+// Measures `candidate` and `against` in turn, one run each, `pairs` times, the order swapped each
+// pair, so that a drift of the machine falls on both alike: their costs appended to `own` and
+// `theirs`, children registered under tags from `tag` on (advanced past them). Cancelled when
+// either run of a pair was; else what the first run not measured gave; else measured.
+evaluation::outcome measure_in_turns(instance_cost& cost, const std::string& candidate,
+                                     const std::string& against, long long pairs, long long& tag,
+                                     std::vector<double>& own, std::vector<double>& theirs);
+
+// Measures `candidate` and `against` (whose cost is `against_cost`) in turns, in rounds of
+// gain_runs pairs, and judges each round's ratios.
 paired_verdict measure_in_pairs(instance_cost& cost, const comparison& compared,
                                 const std::string& candidate, const std::string& against,
                                 double against_cost, long long tag);

@@ -11,6 +11,7 @@
 #include "tools/checking/threads.h"
 #include "tools/fitting/fit.h"
 #include "tools/sampling/sampling.h"
+#include "tools/slowest/gain.h"
 #include "tools/slowest/mutation.h"
 
 namespace slowest {
@@ -255,27 +256,16 @@ class searcher {
     evaluation& e = c.result;
     if (result_.best_cost >= 0 && !compared_.above(e.cost, result_.best_cost)) return;
     if (compared_.noisy && !starting && result_.best_cost >= 0) {
-      const std::string best_text = result_.best.text();
       std::vector<double> own;
       std::vector<double> best;
-      for (long long run = 0; run < options_.runs; ++run) {
-        evaluation a;
-        evaluation b;
-        const bool own_first = run % 2 == 0;
-        costs_[0]->measure_again(own_first ? c.text : best_text, 1, own_first ? a : b, tag_++);
-        costs_[0]->measure_again(own_first ? best_text : c.text, 1, own_first ? b : a, tag_++);
-        if (a.what == evaluation::outcome::cancelled || b.what == evaluation::outcome::cancelled) {
-          result_.cancelled = true;
-          return;
-        }
-        // A slow second run is not held against the candidate; the best stays.
-        if (a.what != evaluation::outcome::measured || b.what != evaluation::outcome::measured ||
-            a.samples.empty() || b.samples.empty()) {
-          return;
-        }
-        own.push_back(a.cost);
-        best.push_back(b.cost);
+      const evaluation::outcome measured =
+          measure_in_turns(*costs_[0], c.text, result_.best.text(), options_.runs, tag_, own, best);
+      if (measured == evaluation::outcome::cancelled) {
+        result_.cancelled = true;
+        return;
       }
+      // A slow second run is not held against the candidate; the best stays.
+      if (measured != evaluation::outcome::measured) return;
       const double own_cost = fitting::median(own);
       if (own_cost <= fitting::median(best) * (1 + noise_margin)) return;
       e.cost = own_cost;
